@@ -1,0 +1,19 @@
+#include "../main_window/MainWindow.h"
+#include "../ui_platform/QtPlatform.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ShelfMark"));
+    QApplication::setApplicationVersion(QStringLiteral("1.1"));
+
+    shelfmark::QtPlatform platform;
+    // The catalogue is the BOOK.DAT of the folder the program was started in.
+    shelfmark::MainWindow window(platform, QDir::current().filePath(QStringLiteral("BOOK.DAT")));
+    window.load();
+    window.showMaximized();
+    return QApplication::exec();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "BookRecord.h"
+#include "IoResult.h"
+#include "SystemFile.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace shelfmark {
+
+// BOOK.DAT: headerless 999-byte records, numbered from 1 in file order.
+// Every write goes straight to the file and is synced before the call returns.
+class DataFile
+{
+public:
+    static constexpr int RecordLength = BookRecord::Size;
+
+    explicit DataFile(QString path);
+
+    // Opens the file for reading and writing, creating it when missing. When it cannot be
+    // opened for writing, it is opened for reading (if it exists) and every later write is
+    // refused with the reason; the failure is returned so the caller can say so once.
+    IoResult OpenDataFile();
+    void CloseDataFile();
+
+    bool isOpen() const { return m_file.isOpen(); }
+    bool isWritable() const { return m_file.isOpen() && m_writable; }
+    const QString &path() const { return m_path; }
+    QString name() const;
+
+    // File length divided by the record length, rounded to the nearest whole record.
+    IoResult CountRecords(qint32 &count) const;
+    static qint32 recordsForLength(qint64 length);
+
+    // A record that is only partly in the file reads with spaces for its missing bytes.
+    IoResult ReadRecord(qint32 number, BookRecord &buffer) const;
+    // Writing record count + 1 appends. A failed append leaves the file at its old length.
+    IoResult WriteRecord(qint32 number, const BookRecord &buffer);
+    // Cuts the file to count records (used to undo an append that could not be completed).
+    IoResult truncateToRecords(qint32 count);
+
+    // The trimmed titles of records 1 to count, decoded, read in large sequential blocks.
+    IoResult readTitles(qint32 count, QStringList &titles) const;
+    // The first record from 1 to count whose trimmed title equals title; found holds its
+    // number, or count + 1 when none matches (the walk ran to its end).
+    IoResult findTitle(qint32 count, QByteArrayView title, qint32 &found) const;
+
+private:
+    using TitleVisitor = std::function<bool(qint32 number, QByteArrayView trimmedTitle)>;
+    IoResult visitTitles(qint32 count, const TitleVisitor &visit) const;
+    IoResult refusedWrite(qint32 number) const;
+
+    QString m_path;
+    SystemFile m_file;
+    bool m_writable = false;
+    QString m_refusal;
+};
+
+} // namespace shelfmark

@@ -1,0 +1,181 @@
+#include "SystemFile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shelfmark {
+namespace {
+
+FaultHook &faultHook()
+{
+    static FaultHook hook;
+    return hook;
+}
+
+int injected(FileOp op, const QString &path)
+{
+    const FaultHook &hook = faultHook();
+    return hook ? hook(op, path) : 0;
+}
+
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+
+} // namespace
+
+void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+
+SystemFile::SystemFile(SystemFile &&other) noexcept : m_fd(other.m_fd), m_path(other.m_path)
+{
+    other.m_fd = -1;
+}
+
+SystemFile &SystemFile::operator=(SystemFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_path = other.m_path;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+int SystemFile::open(const QString &path, Access access, bool truncate)
+{
+    close();
+    const bool writing = access == Access::ReadWrite;
+    if (int error = injected(writing ? FileOp::Create : FileOp::Open, path))
+        return error;
+    int flags = O_CLOEXEC | (writing ? (O_RDWR | O_CREAT) : O_RDONLY);
+    if (truncate)
+        flags |= O_TRUNC;
+    int fd;
+    do {
+        fd = ::open(nativePath(path).constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    }
+    m_fd = fd;
+    m_path = path;
+    return 0;
+}
+
+void SystemFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+qint64 SystemFile::readAt(qint64 offset, char *data, qint64 size) const
+{
+    if (int error = injected(FileOp::Read, m_path))
+        return -error;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(m_fd, data + done, static_cast<size_t>(size - done),
+                                  static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -errno;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int SystemFile::writeAt(qint64 offset, const char *data, qint64 size)
+{
+    if (int error = injected(FileOp::Write, m_path))
+        return error;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done),
+                                   static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+int SystemFile::sync()
+{
+    if (int error = injected(FileOp::Sync, m_path))
+        return error;
+    return ::fdatasync(m_fd) == 0 ? 0 : errno;
+}
+
+int SystemFile::truncate(qint64 size)
+{
+    if (int error = injected(FileOp::Truncate, m_path))
+        return error;
+    int result;
+    do {
+        result = ::ftruncate(m_fd, static_cast<off_t>(size));
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+qint64 SystemFile::size() const
+{
+    if (int error = injected(FileOp::Stat, m_path))
+        return -error;
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return -errno;
+    return info.st_size;
+}
+
+int SystemFile::rename(const QString &from, const QString &to)
+{
+    if (int error = injected(FileOp::Rename, to))
+        return error;
+    return ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0 ? 0 : errno;
+}
+
+int SystemFile::remove(const QString &path)
+{
+    if (int error = injected(FileOp::Remove, path))
+        return error;
+    return ::unlink(nativePath(path).constData()) == 0 ? 0 : errno;
+}
+
+bool SystemFile::exists(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(nativePath(path).constData(), &info) == 0;
+}
+
+int SystemFile::syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (int error = injected(FileOp::SyncFolder, folder))
+        return error;
+    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; the rename itself has still happened.
+    return (result == EINVAL || result == EROFS) ? 0 : result;
+}
+
+} // namespace shelfmark

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace shelfmark {
+
+// A multi-line text box that holds at most maxLength bytes of its field, a line break
+// counting two, and reports every key that produces a character before the box takes it.
+class FieldBox : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit FieldBox(int maxLength, QWidget *parent = nullptr);
+
+    int maxLength() const { return m_maxLength; }
+    QString text() const { return toPlainText(); }
+    // A change made by the program: not limited and not reported as a key.
+    void setText(const QString &text);
+
+    // The window's own Ctrl+letter shortcuts that the box must let through.
+    void setPassThroughShortcuts(QList<QKeySequence> shortcuts) { m_passThrough = std::move(shortcuts); }
+
+    static bool isCharacterKey(const QKeyEvent &event);
+
+signals:
+    void characterKeyPressed();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    int roomFor(QStringView replacingSelection) const;
+
+    int m_maxLength;
+    QList<QKeySequence> m_passThrough;
+};
+
+} // namespace shelfmark

@@ -1,0 +1,102 @@
+#include "IndexList.h"
+
+#include <QMouseEvent>
+
+namespace shelfmark {
+
+IndexList::IndexList(QWidget *parent) : QListView(parent)
+{
+    setModel(&m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row has one line of the same font: lets the view lay out 100 000 titles at once.
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
+    setWordWrap(false);
+}
+
+void IndexList::clear()
+{
+    m_programmatic = true;
+    m_model.setStringList({});
+    m_programmatic = false;
+}
+
+void IndexList::appendTitles(const QStringList &titles)
+{
+    m_programmatic = true;
+    if (m_model.rowCount() == 0) {
+        m_model.setStringList(titles);
+    } else {
+        const int first = m_model.rowCount();
+        m_model.insertRows(first, static_cast<int>(titles.size()));
+        for (int i = 0; i < titles.size(); ++i)
+            m_model.setData(m_model.index(first + i), titles.at(i));
+    }
+    m_programmatic = false;
+}
+
+QString IndexList::entry(int row) const
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return QString();
+    return m_model.index(row).data(Qt::DisplayRole).toString();
+}
+
+int IndexList::selection() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !selectionModel()->isSelected(current))
+        return -1;
+    return current.row();
+}
+
+void IndexList::moveTo(int row)
+{
+    m_programmatic = true;
+    if (row >= 0 && row < m_model.rowCount()) {
+        const QModelIndex index = m_model.index(row);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+    } else {
+        selectionModel()->clear();
+    }
+    m_programmatic = false;
+}
+
+void IndexList::setSelection(int row)
+{
+    moveTo(row);
+    if (selection() >= 0)
+        emit picked(selection());
+}
+
+void IndexList::showSelection(int row) { moveTo(row); }
+
+void IndexList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    if (!m_programmatic && current.isValid())
+        emit picked(current.row());
+}
+
+void IndexList::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex before = currentIndex();
+    QListView::mousePressEvent(event);
+    // A click on the entry that is already current still counts as a pick.
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && hit.isValid() && hit == before && hit == currentIndex())
+        emit picked(hit.row());
+}
+
+void IndexList::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton)
+        emit rightReleased(event->globalPosition().toPoint());
+}
+
+} // namespace shelfmark

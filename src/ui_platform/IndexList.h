@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QListView>
+#include <QStringListModel>
+
+namespace shelfmark {
+
+// The unsorted list of titles. Its selection can be set so that it runs the window's pick
+// routine (as a click does) or only moves the highlight.
+class IndexList : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit IndexList(QWidget *parent = nullptr);
+
+    void clear();
+    void appendTitles(const QStringList &titles);
+    int count() const { return m_model.rowCount(); }
+    QString entry(int row) const;
+    QStringList entries() const { return m_model.stringList(); }
+
+    // The selected entry as a 0-based index, -1 for none.
+    int selection() const;
+    QString selectedText() const { return entry(selection()); }
+    // Selects row (or nothing for -1) and then reports it through picked(), as a click would.
+    void setSelection(int row);
+    // Moves the highlight without running the pick routine.
+    void showSelection(int row);
+
+signals:
+    void picked(int row);
+    void rightReleased(const QPoint &globalPos);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void moveTo(int row);
+
+    QStringListModel m_model;
+    bool m_programmatic = false;
+};
+
+} // namespace shelfmark

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+class QDialog;
+class QWidget;
+
+namespace shelfmark {
+
+enum class MessageIcon { Exclamation, Information, Stop };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// Everything the program's logic asks of the desktop beyond its own widgets: message boxes,
+// modal dialogs, the beep, the busy pointer and the clock. Production code uses QtPlatform;
+// tests substitute a scripted one that answers and records each call in order.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    virtual MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
+                                      MessageIcon icon, MessageButtons buttons) = 0;
+    // Shows the dialog modally and returns when it has been hidden; the dialog stays readable.
+    virtual int runModal(QDialog &dialog) = 0;
+    virtual void beep() = 0;
+    virtual void setBusyPointer(bool busy) = 0;
+    virtual QTime currentTime() = 0;
+};
+
+// The title every message box of the program carries.
+inline QString programTitle() { return QStringLiteral("ShelfMark"); }
+
+} // namespace shelfmark

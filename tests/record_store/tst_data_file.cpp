@@ -1,0 +1,356 @@
+#include "record_store/DataFile.h"
+#include "support/CatalogueFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+Q_DECLARE_METATYPE(shelfmark::FileOp)
+
+namespace {
+
+// Makes one kind of file operation fail with the given errno until the guard goes.
+class InjectedFault
+{
+public:
+    InjectedFault(FileOp op, int error)
+    {
+        setFaultHook([op, error](FileOp called, const QString &) { return called == op ? error : 0; });
+    }
+    ~InjectedFault() { setFaultHook({}); }
+};
+
+QStringList numberedTitles(int count)
+{
+    QStringList titles;
+    for (int i = 1; i <= count; ++i)
+        titles.append(QStringLiteral("Title %1").arg(i));
+    return titles;
+}
+
+} // namespace
+
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingFileIsCreatedEmpty();
+    void countsByFileLength_data();
+    void countsByFileLength();
+    void readsRecordsByNumber();
+    void partialTrailingRecordReadsAsSpaces();
+    void appendGrowsByOneRecord();
+    void overwriteTouchesOnlyItsRecord();
+    void everyByteValueRoundTripsThroughTheFile();
+    void titlesAcrossBlocks();
+    void findTitleFindsTheFirstOfEqualTitles();
+    void writeFailureIsReportedAndChangesNothing_data();
+    void writeFailureIsReportedAndChangesNothing();
+    void appendCutShortByTheFileSystemLeavesNoHalfRecord();
+    void readFailureIsReported();
+    void readOnlyFileOpensForReading();
+    void readOnlyFileForReal();
+    void missingFileInReadOnlyFolder();
+    void folderInPlaceOfTheFile();
+};
+
+void TestDataFile::missingFileIsCreatedEmpty()
+{
+    CatalogueFixture fixture;
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    QVERIFY(file.isWritable());
+    QVERIFY(fixture.exists());
+    qint32 count = -1;
+    QVERIFY(file.CountRecords(count));
+    QCOMPARE(count, 0);
+    QCOMPARE(file.name(), QStringLiteral("BOOK.DAT"));
+}
+
+void TestDataFile::countsByFileLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("count");
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("999") << 999 << 1;
+    QTest::newRow("999*3+499") << 999 * 3 + 499 << 3;
+    QTest::newRow("999*3+500") << 999 * 3 + 500 << 4;
+}
+
+void TestDataFile::countsByFileLength()
+{
+    QFETCH(int, length);
+    QFETCH(int, count);
+    CatalogueFixture fixture;
+    fixture.writeBytes(QByteArray(length, 'x'));
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    qint32 counted = -1;
+    QVERIFY(file.CountRecords(counted));
+    QCOMPARE(counted, count);
+}
+
+void TestDataFile::readsRecordsByNumber()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    BookRecord record;
+    QVERIFY(file.ReadRecord(2, record));
+    QCOMPARE(record, makeRecord("Two"));
+    QVERIFY(file.ReadRecord(3, record));
+    QCOMPARE(record.FieldText(Field::Title), QByteArray("Three"));
+}
+
+void TestDataFile::partialTrailingRecordReadsAsSpaces()
+{
+    CatalogueFixture fixture;
+    const QByteArray second = recordBytes("Second");
+    fixture.writeBytes(recordBytes("First") + second.left(600));
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    qint32 count = 0;
+    QVERIFY(file.CountRecords(count));
+    QCOMPARE(count, 2);
+    BookRecord record;
+    QVERIFY(file.ReadRecord(2, record));
+    QCOMPARE(record.bytes().toByteArray(), second.left(600) + QByteArray(399, ' '));
+    QStringList titles;
+    QVERIFY(file.readTitles(2, titles));
+    QCOMPARE(titles, QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
+    QCOMPARE(fixture.bytes().size(), 999 + 600);
+}
+
+void TestDataFile::appendGrowsByOneRecord()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(4));
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    QVERIFY(file.WriteRecord(5, makeRecord("Five")));
+    QCOMPARE(fixture.bytes().size(), 4995);
+    QCOMPARE(fixture.bytes().mid(4 * 999), recordBytes("Five"));
+}
+
+void TestDataFile::overwriteTouchesOnlyItsRecord()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    QVERIFY(file.WriteRecord(2, makeRecord("Changed")));
+    const QByteArray after = fixture.bytes();
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after.left(999), before.left(999));
+    QCOMPARE(after.mid(999, 999), recordBytes("Changed"));
+    QCOMPARE(after.mid(1998), before.mid(1998));
+}
+
+void TestDataFile::everyByteValueRoundTripsThroughTheFile()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 999; ++i)
+        bytes.append(static_cast<char>(i % 256));
+    CatalogueFixture fixture;
+    fixture.writeBytes(bytes);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    BookRecord record;
+    QVERIFY(file.ReadRecord(1, record));
+    QVERIFY(file.WriteRecord(1, record));
+    QCOMPARE(fixture.bytes(), bytes);
+}
+
+void TestDataFile::titlesAcrossBlocks()
+{
+    // More records than one block of the sequential read, and a title with high bytes.
+    QStringList titles = numberedTitles(2500);
+    titles[1500] = QStringLiteral("Café – “quoted” €");
+    CatalogueFixture fixture;
+    fixture.writeTitles(titles);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    QStringList read;
+    QVERIFY(file.readTitles(2500, read));
+    QCOMPARE(read, titles);
+    qint32 found = 0;
+    QVERIFY(file.findTitle(2500, "Title 2500", found));
+    QCOMPARE(found, 2500);
+    QVERIFY(file.findTitle(2500, "Title 99999", found));
+    QCOMPARE(found, 2501);
+}
+
+void TestDataFile::findTitleFindsTheFirstOfEqualTitles()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles({QStringLiteral("A"), QStringLiteral("Same"), QStringLiteral("same"),
+                         QStringLiteral("Same")});
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    qint32 found = 0;
+    QVERIFY(file.findTitle(4, "Same", found));
+    QCOMPARE(found, 2);
+    QVERIFY(file.findTitle(4, "same", found));
+    QCOMPARE(found, 3);
+}
+
+void TestDataFile::writeFailureIsReportedAndChangesNothing_data()
+{
+    QTest::addColumn<FileOp>("op");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("record");
+    QTest::newRow("full disk on overwrite") << FileOp::Write << ENOSPC << 2;
+    QTest::newRow("full disk on append") << FileOp::Write << ENOSPC << 4;
+    QTest::newRow("I/O error on sync") << FileOp::Sync << EIO << 4;
+}
+
+void TestDataFile::writeFailureIsReportedAndChangesNothing()
+{
+    QFETCH(FileOp, op);
+    QFETCH(int, error);
+    QFETCH(int, record);
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    IoResult result;
+    {
+        InjectedFault fault(op, error);
+        result = file.WriteRecord(record, makeRecord("New"));
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(result.what(), QStringLiteral("Cannot write record %1 to BOOK.DAT").arg(record));
+    QCOMPARE(result.reason(), QString::fromLocal8Bit(strerror(error)));
+    QVERIFY(result.message().contains(result.reason()));
+    if (op == FileOp::Write || record == 4)
+        QCOMPARE(fixture.bytes().size(), before.size());
+    if (op == FileOp::Write)
+        QCOMPARE(fixture.bytes(), before);
+}
+
+void TestDataFile::appendCutShortByTheFileSystemLeavesNoHalfRecord()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(2));
+    const QByteArray before = fixture.bytes();
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+
+    // A file size limit lets the kernel write part of the record and then refuse the rest,
+    // as a disk that fills up during the write does.
+    struct rlimit old {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(before.size() + 500);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const IoResult result = file.WriteRecord(3, makeRecord("Third"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!result.ok());
+    QCOMPARE(result.reason(), QString::fromLocal8Bit(strerror(EFBIG)));
+    QCOMPARE(fixture.bytes(), before);
+}
+
+void TestDataFile::readFailureIsReported()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(2));
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    InjectedFault fault(FileOp::Read, EIO);
+    BookRecord record;
+    const IoResult read = file.ReadRecord(1, record);
+    QVERIFY(!read.ok());
+    QCOMPARE(read.what(), QStringLiteral("Cannot read record 1 of BOOK.DAT"));
+    QStringList titles;
+    QVERIFY(!file.readTitles(2, titles).ok());
+    qint32 found = 0;
+    QVERIFY(!file.findTitle(2, "Title 1", found).ok());
+}
+
+void TestDataFile::readOnlyFileOpensForReading()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(2));
+    const QByteArray before = fixture.bytes();
+    DataFile file(fixture.path());
+    IoResult opened;
+    {
+        InjectedFault fault(FileOp::Create, EACCES);
+        opened = file.OpenDataFile();
+    }
+    QVERIFY(!opened.ok());
+    QCOMPARE(opened.what(), QStringLiteral("Cannot open BOOK.DAT for changes"));
+    QVERIFY(file.isOpen());
+    QVERIFY(!file.isWritable());
+    qint32 count = 0;
+    QVERIFY(file.CountRecords(count));
+    QCOMPARE(count, 2);
+    BookRecord record;
+    QVERIFY(file.ReadRecord(2, record));
+    QCOMPARE(record.FieldText(Field::Title), QByteArray("Title 2"));
+    const IoResult write = file.WriteRecord(3, makeRecord("Refused"));
+    QVERIFY(!write.ok());
+    QCOMPARE(write.reason(), QString::fromLocal8Bit(strerror(EACCES)));
+    QCOMPARE(fixture.bytes(), before);
+}
+
+void TestDataFile::readOnlyFileForReal()
+{
+    if (geteuid() == 0)
+        QSKIP("file permissions do not bind root; the injected refusal covers this path");
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(1));
+    QVERIFY(QFile::setPermissions(fixture.path(), QFile::ReadOwner));
+    DataFile file(fixture.path());
+    QVERIFY(!file.OpenDataFile().ok());
+    QVERIFY(file.isOpen());
+    QVERIFY(!file.WriteRecord(1, makeRecord("x")).ok());
+    QVERIFY(QFile::setPermissions(fixture.path(), QFile::ReadOwner | QFile::WriteOwner));
+}
+
+void TestDataFile::missingFileInReadOnlyFolder()
+{
+    CatalogueFixture fixture;
+    DataFile file(fixture.path());
+    IoResult opened;
+    {
+        InjectedFault fault(FileOp::Create, EROFS);
+        opened = file.OpenDataFile();
+    }
+    QVERIFY(!opened.ok());
+    QVERIFY(!file.isOpen());
+    qint32 count = -1;
+    QVERIFY(file.CountRecords(count));
+    QCOMPARE(count, 0);
+    QVERIFY(!file.WriteRecord(1, makeRecord("x")).ok());
+    QVERIFY(!fixture.exists());
+}
+
+void TestDataFile::folderInPlaceOfTheFile()
+{
+    CatalogueFixture fixture;
+    QVERIFY(QDir().mkpath(fixture.path()));
+    DataFile file(fixture.path());
+    const IoResult opened = file.OpenDataFile();
+    QVERIFY(!opened.ok());
+    QVERIFY(!file.isOpen());
+    QCOMPARE(opened.reason(), QString::fromLocal8Bit(strerror(EISDIR)));
+}
+
+QTEST_APPLESS_MAIN(TestDataFile)
+#include "tst_data_file.moc"

@@ -1,0 +1,58 @@
+#include "CatalogueFixture.h"
+
+#include "record_store/Windows1252.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace shelfmark::test {
+
+BookRecord makeRecord(const QByteArray &title)
+{
+    BookRecord record;
+    record.SetField(Field::Title, title);
+    record.SetField(Field::Author, "Author of " + title);
+    record.SetField(Field::Year, "1990");
+    record.SetField(Field::Publisher, "Publisher of " + title);
+    record.SetField(Field::Description, "About " + title + "\r\nSecond line");
+    record.SetField(Field::ISBN, "0-00-000000-0");
+    record.SetField(Field::Type, "Fiction");
+    record.SetField(Field::Pages, "123");
+    record.SetField(Field::Price, "9.95");
+    return record;
+}
+
+QByteArray recordBytes(const QByteArray &title) { return makeRecord(title).bytes().toByteArray(); }
+
+CatalogueFixture::CatalogueFixture()
+{
+    if (!m_dir.isValid())
+        QTest::qFail("cannot make a temporary folder", __FILE__, __LINE__);
+}
+
+void CatalogueFixture::writeBytes(const QByteArray &bytes) const
+{
+    QFile file(path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        QTest::qFail("cannot write the fixture", __FILE__, __LINE__);
+}
+
+void CatalogueFixture::writeTitles(const QStringList &titles) const
+{
+    QByteArray bytes;
+    for (const QString &title : titles)
+        bytes += recordBytes(encodeWindows1252(title));
+    writeBytes(bytes);
+}
+
+QByteArray CatalogueFixture::bytes() const
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool CatalogueFixture::exists() const { return QFile::exists(path()); }
+
+} // namespace shelfmark::test

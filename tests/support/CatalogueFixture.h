@@ -1,0 +1,34 @@
+#pragma once
+
+#include "record_store/BookRecord.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace shelfmark::test {
+
+// A record with the given title and the other fields derived from it, as raw bytes.
+BookRecord makeRecord(const QByteArray &title);
+QByteArray recordBytes(const QByteArray &title);
+
+// A temporary folder holding (or not) a BOOK.DAT.
+class CatalogueFixture
+{
+public:
+    CatalogueFixture();
+
+    QString path() const { return m_dir.filePath(QStringLiteral("BOOK.DAT")); }
+    QString folder() const { return m_dir.path(); }
+    void writeBytes(const QByteArray &bytes) const;
+    // One record per title, in order.
+    void writeTitles(const QStringList &titles) const;
+    QByteArray bytes() const;
+    bool exists() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace shelfmark::test

@@ -1,0 +1,73 @@
+#include "ScriptedPlatform.h"
+
+#include <QTest>
+
+namespace shelfmark::test {
+namespace {
+
+QString iconName(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Exclamation: return QStringLiteral("exclamation");
+    case MessageIcon::Information: return QStringLiteral("information");
+    case MessageIcon::Stop: return QStringLiteral("stop");
+    }
+    return QString();
+}
+
+} // namespace
+
+QString ScriptedPlatform::describe(const QString &text, const QString &title, MessageIcon icon,
+                                   MessageButtons buttons)
+{
+    return QStringLiteral("message %1 %2 %3: %4")
+        .arg(iconName(icon), buttons == MessageButtons::YesNo ? QStringLiteral("yes/no") : QStringLiteral("ok"),
+             title, text);
+}
+
+QStringList ScriptedPlatform::takeEvents()
+{
+    QStringList taken = m_events;
+    m_events.clear();
+    return taken;
+}
+
+QStringList ScriptedPlatform::messages() const
+{
+    QStringList shown;
+    for (const QString &event : m_events) {
+        if (event.startsWith(QLatin1String("message ")))
+            shown.append(event);
+    }
+    return shown;
+}
+
+MessageAnswer ScriptedPlatform::showMessage(QWidget *, const QString &text, const QString &title,
+                                            MessageIcon icon, MessageButtons buttons)
+{
+    const QString description = describe(text, title, icon, buttons);
+    m_events.append(description);
+    if (m_answers.isEmpty()) {
+        if (!m_okByDefault || buttons != MessageButtons::Ok)
+            QTest::qFail(qPrintable(QStringLiteral("unanswered ") + description), __FILE__, __LINE__);
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    return m_answers.dequeue();
+}
+
+int ScriptedPlatform::runModal(QDialog &dialog)
+{
+    m_events.append(QStringLiteral("dialog ") + dialog.objectName());
+    if (m_dialogs.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unscripted dialog ") + dialog.objectName()), __FILE__,
+                     __LINE__);
+        dialog.reject();
+        return dialog.result();
+    }
+    // The dialog is set up as if shown; the script fills it in and presses its buttons.
+    dialog.setResult(0);
+    m_dialogs.dequeue()(dialog);
+    return dialog.result();
+}
+
+} // namespace shelfmark::test

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui_platform/Platform.h"
+
+#include <QDialog>
+#include <QQueue>
+#include <QStringList>
+
+#include <functional>
+
+namespace shelfmark::test {
+
+// Answers every message box and modal dialog from the test and records, in order, what the
+// program showed and did. A message box or dialog without a scripted answer fails the test
+// (and is answered with OK, or rejected) instead of waiting for a user who is not there.
+class ScriptedPlatform : public Platform
+{
+public:
+    using DialogScript = std::function<void(QDialog &dialog)>;
+
+    // The answer to the next message box; used once.
+    void answerNext(MessageAnswer answer) { m_answers.enqueue(answer); }
+    // What to do with the next modal dialog while it is "shown" (fill it in, press a button).
+    void onNextDialog(DialogScript script) { m_dialogs.enqueue(std::move(script)); }
+    // Let every message box be answered with OK without scripting each one.
+    void setAnswerOkByDefault(bool on) { m_okByDefault = on; }
+    void setTime(const QTime &time) { m_time = time; }
+
+    // "beep", "message <icon> <buttons> <title>: <text>", "dialog <objectName>", "busy", "normal".
+    const QStringList &events() const { return m_events; }
+    QStringList takeEvents();
+    QStringList messages() const;
+    int pendingAnswers() const { return static_cast<int>(m_answers.size() + m_dialogs.size()); }
+
+    static QString describe(const QString &text, const QString &title, MessageIcon icon,
+                            MessageButtons buttons);
+
+    MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
+                              MessageIcon icon, MessageButtons buttons) override;
+    int runModal(QDialog &dialog) override;
+    void beep() override { m_events.append(QStringLiteral("beep")); }
+    void setBusyPointer(bool busy) override
+    {
+        m_events.append(busy ? QStringLiteral("busy") : QStringLiteral("normal"));
+    }
+    QTime currentTime() override { return m_time; }
+
+private:
+    QQueue<MessageAnswer> m_answers;
+    QQueue<DialogScript> m_dialogs;
+    QStringList m_events;
+    QTime m_time = QTime(12, 34, 56);
+    bool m_okByDefault = false;
+};
+
+} // namespace shelfmark::test
