@@ -47,10 +47,10 @@ QString IndexList::entry(int row) const
 
 int IndexList::selection() const
 {
+    // The current entry is the selection: a click makes an entry current before it paints
+    // it selected, and the pick runs in between.
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || !selectionModel()->isSelected(current))
-        return -1;
-    return current.row();
+    return current.isValid() ? current.row() : -1;
 }
 
 void IndexList::moveTo(int row)

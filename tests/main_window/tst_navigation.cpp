@@ -1,0 +1,183 @@
+#include "support/WindowHarness.h"
+
+#include <QTest>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+const QString kFirst = QStringLiteral("This is the first record !");
+const QString kLast = QStringLiteral("This is the last record!");
+
+QStringList titles(std::initializer_list<const char *> list)
+{
+    QStringList result;
+    for (const char *t : list)
+        result.append(QString::fromUtf8(t));
+    return result;
+}
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void steps_data();
+    void steps();
+    void toolbarBoundaryHidesCaption_data();
+    void toolbarBoundaryHidesCaption();
+    void browsingChangesNoByte();
+    void keyboardInTheListPicks();
+};
+
+// Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
+// button clicked with the mouse), or "click:N" (the user clicks entry N of the index list).
+void TestNavigation::steps_data()
+{
+    QTest::addColumn<QStringList>("catalogue");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QStringList>("events");
+
+    const QStringList five = titles({"One", "Two", "Three", "Four", "Five"});
+    const QStringList none;
+
+    QTest::newRow("one record: first") << titles({"Only"}) << QStringList{"first"} << 1 << 0
+                                       << QStringList{"beep", notice(kFirst)};
+    QTest::newRow("one record: previous") << titles({"Only"}) << QStringList{"previous"} << 1 << 0
+                                          << QStringList{"beep", notice(kFirst)};
+    QTest::newRow("one record: next") << titles({"Only"}) << QStringList{"next"} << 1 << 0
+                                      << QStringList{"beep", notice(kLast)};
+    QTest::newRow("one record: last") << titles({"Only"}) << QStringList{"last"} << 1 << 0
+                                      << QStringList{"beep", notice(kLast)};
+
+    QTest::newRow("3 of 5: next") << five << QStringList{"click:2", "next"} << 4 << 3 << none;
+    QTest::newRow("3 of 5: next, previous") << five << QStringList{"click:2", "next", "previous"} << 3
+                                            << 2 << none;
+    QTest::newRow("3 of 5: last") << five << QStringList{"click:2", "last"} << 5 << 4 << none;
+    QTest::newRow("3 of 5: first") << five << QStringList{"click:2", "first"} << 1 << 0 << none;
+    QTest::newRow("5 of 5: next") << five << QStringList{"last", "next"} << 5 << 4
+                                  << QStringList{"beep", notice(kLast)};
+    QTest::newRow("1 of 5: previous") << five << QStringList{"previous"} << 1 << 0
+                                      << QStringList{"beep", notice(kFirst)};
+    QTest::newRow("click third entry") << five << QStringList{"click:2"} << 3 << 2 << none;
+    QTest::newRow("toolbar: next, next, previous")
+        << five << QStringList{"tb:next", "tb:next", "tb:previous"} << 2 << 1 << none;
+    QTest::newRow("toolbar: last, first") << five << QStringList{"tb:last", "tb:first"} << 1 << 0 << none;
+    QTest::newRow("toolbar: last at the end") << five << QStringList{"tb:last", "tb:last"} << 5 << 4
+                                              << QStringList{"beep", notice(kLast)};
+
+    // Records 2 and 4 share a title: every lookup by title lands on record 2.
+    const QStringList twins = titles({"One", "Twin", "Three", "Twin", "Five"});
+    QTest::newRow("twins: click record 4") << twins << QStringList{"click:3"} << 2 << 3 << none;
+    QTest::newRow("twins: next from 3") << twins << QStringList{"click:2", "next"} << 2 << 3 << none;
+    QTest::newRow("twins: next twice from 3") << twins << QStringList{"click:2", "next", "next"} << 5
+                                              << 4 << none;
+    QTest::newRow("twins: last, previous") << twins << QStringList{"last", "previous"} << 2 << 3 << none;
+    QTest::newRow("letter case differs") << titles({"dune", "Dune"}) << QStringList{"click:1"} << 2 << 1
+                                         << none;
+}
+
+void TestNavigation::steps()
+{
+    QFETCH(QStringList, catalogue);
+    QFETCH(QStringList, steps);
+    QFETCH(int, record);
+    QFETCH(int, selection);
+    QFETCH(QStringList, events);
+
+    WindowHarness h;
+    h.fixture.writeTitles(catalogue);
+    h.start();
+    QVERIFY(h.platform.takeEvents().isEmpty());
+    h.platform.setAnswerOkByDefault(true);
+
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("click:"))) {
+            const int row = step.mid(6).toInt();
+            const QRect rect = h.list()->visualRect(h.list()->model()->index(row, 0));
+            QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {}, rect.center());
+        } else if (step.startsWith(QLatin1String("tb:"))) {
+            QString name = step.mid(3);
+            name[0] = name[0].toUpper();
+            QTest::mouseClick(h.label(QStringLiteral("img") + name), Qt::LeftButton);
+        } else {
+            QString name = step;
+            name[0] = name[0].toUpper();
+            h.action(QStringLiteral("mnuRecord") + name)->trigger();
+        }
+    }
+
+    QCOMPARE(h.window->currentRecord(), record);
+    QCOMPARE(h.list()->selection(), selection);
+    QCOMPARE(h.title(), catalogue.at(record - 1));
+    QCOMPARE(h.indicator(), QStringLiteral("Record  %1 of  %2").arg(record).arg(catalogue.size()));
+    QCOMPARE(h.list()->entries(), catalogue);
+    QCOMPARE(h.platform.events(), events);
+}
+
+void TestNavigation::toolbarBoundaryHidesCaption_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("atEnd");
+    QTest::newRow("first") << "First" << false;
+    QTest::newRow("previous") << "Previous" << false;
+    QTest::newRow("next") << "Next" << true;
+    QTest::newRow("last") << "Last" << true;
+}
+
+void TestNavigation::toolbarBoundaryHidesCaption()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, atEnd);
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"Only"}));
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    EventLabel *caption = h.label(QStringLiteral("lbl") + button);
+    caption->show();
+    QTest::mouseClick(h.label(QStringLiteral("img") + button), Qt::LeftButton);
+    QVERIFY(caption->isHidden());
+    QCOMPARE(h.platform.messages(), QStringList{notice(atEnd ? kLast : kFirst)});
+    // The toolbar gives the focus to the index list before it runs the command.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.list()));
+}
+
+void TestNavigation::browsingChangesNoByte()
+{
+    WindowHarness h;
+    // A record with bytes no box could have produced: a lone CR, a zero, undefined code points.
+    QByteArray odd = recordBytes("Odd");
+    odd[300] = '\r';
+    odd[301] = '\0';
+    odd[302] = '\x81';
+    odd[990] = '\n';
+    h.fixture.writeBytes(recordBytes("First") + odd + recordBytes("Last"));
+    const QByteArray before = h.fixture.bytes();
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    for (const char *step : {"mnuRecordNext", "mnuRecordNext", "mnuRecordPrevious", "mnuRecordLast",
+                             "mnuRecordFirst", "mnuRecordNext", "mnuRecordNext", "mnuRecordNext"})
+        h.action(QString::fromLatin1(step))->trigger();
+    QCOMPARE(h.fixture.bytes(), before);
+}
+
+void TestNavigation::keyboardInTheListPicks()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three"}));
+    h.start();
+    h.list()->setFocus();
+    QTest::keyClick(h.list(), Qt::Key_Down);
+    QCOMPARE(h.window->currentRecord(), 2);
+    QCOMPARE(h.title(), QStringLiteral("Two"));
+    QTest::keyClick(h.list(), Qt::Key_End);
+    QCOMPARE(h.window->currentRecord(), 3);
+}
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
