@@ -26,10 +26,13 @@ public:
 signals:
     void characterKeyPressed();
 
+public:
+    // Inserts a paste or a drop, cut to the room left in the field.
+    void insertFromMimeData(const QMimeData *source) override;
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     int roomFor(QStringView replacingSelection) const;
