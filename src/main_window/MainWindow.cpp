@@ -1,6 +1,10 @@
 #include "MainWindow.h"
 
+#include "ToolbarFeedback.h"
+
 #include "../record_store/Windows1252.h"
+#include "../services/AboutBox.h"
+#include "../services/HelpTopics.h"
 #include "../ui_platform/EventLabel.h"
 #include "../ui_platform/FieldBox.h"
 #include "../ui_platform/IndexList.h"
@@ -52,6 +56,8 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     move(twips(480), twips(930));
     resize(twips(9330), twips(6570));
     m_ui.canvas->installEventFilter(this);
+    // Before the commands, so a button shows its released picture before its command runs.
+    m_toolbarFeedback = std::make_unique<ToolbarFeedback>(m_ui);
     connectCommands();
 }
 
@@ -108,6 +114,10 @@ void MainWindow::connectCommands()
                     m_ui.mnuOption->popup(at);
             });
     connect(m_ui.Timer1, &QTimer::timeout, this, &MainWindow::tick);
+    connect(m_ui.action(QStringLiteral("mnuAboutHelp")), &QAction::triggered, this,
+            [this] { ShowHelpTopic(m_platform, QStringLiteral("Introduction")); });
+    connect(m_ui.action(QStringLiteral("mnuAboutAbout")), &QAction::triggered, this,
+            &MainWindow::ShowAboutBox);
 }
 
 void MainWindow::load()
@@ -296,6 +306,17 @@ void MainWindow::ExitProgram(Source source)
     if (source == Source::Toolbar)
         m_ui.toolbarButton(QStringLiteral("Exit"))->button->repaint();
     close();
+}
+
+void MainWindow::ShowAboutBox()
+{
+    m_ui.lblStatus->setText(QString());
+    // Four captions of the top and bottom rows stay as they are.
+    for (const char *name : {"Previous", "Next", "Search", "Add", "Delete", "Exit", "First", "Last",
+                             "Print", "Goto"})
+        m_ui.toolbarButton(QString::fromLatin1(name))->caption->hide();
+    AboutBox box(this);
+    m_platform.runModal(box);
 }
 
 void MainWindow::tick() { m_ui.lblStatus3->setText(clockText(m_platform.currentTime())); }

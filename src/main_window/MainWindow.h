@@ -6,9 +6,12 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 namespace shelfmark {
 
 class Platform;
+class ToolbarFeedback;
 
 // "Record  3 of  12": each number written with the blank that stands for its sign.
 QString recordIndicator(qint32 record, qint32 count);
@@ -42,6 +45,7 @@ public:
     void NextRecord(Source source);
     void LastRecord(Source source);
     void ExitProgram(Source source);
+    void ShowAboutBox();
 
     // The 30 controls that EnableRecordCommands and DisableRecordCommands switch, in order.
     static const QStringList &recordCommandNames();
@@ -50,6 +54,7 @@ public:
     qint32 recordCount() const { return m_recordCount; }
     const DataFile &dataFile() const { return m_dataFile; }
     MainWindowUi &ui() { return m_ui; }
+    ToolbarFeedback &toolbarFeedback() { return *m_toolbarFeedback; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -68,6 +73,7 @@ private:
 
     Platform &m_platform;
     MainWindowUi m_ui;
+    std::unique_ptr<ToolbarFeedback> m_toolbarFeedback;
     DataFile m_dataFile;
     qint32 m_currentRecord = 0;
     qint32 m_recordCount = 0;

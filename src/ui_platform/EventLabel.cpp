@@ -36,7 +36,8 @@ void EventLabel::mouseDoubleClickEvent(QMouseEvent *event)
 void EventLabel::mouseMoveEvent(QMouseEvent *event)
 {
     emit mouseMoved();
-    QLabel::mouseMoveEvent(event);
+    // Handled here: a move over a label must not reach the window background behind it.
+    event->accept();
 }
 
 } // namespace shelfmark

@@ -1,5 +1,7 @@
 #include "QtPlatform.h"
 
+#include "HelpViewer.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -44,5 +46,26 @@ void QtPlatform::setBusyPointer(bool busy)
 }
 
 QTime QtPlatform::currentTime() { return QTime::currentTime(); }
+
+QtPlatform::QtPlatform() = default;
+
+QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::showHelpTopic(const QString &helpFile, int command, const QString &keyword)
+{
+    // The one help file and command of the program map onto the compiled collection.
+    if (helpFile.compare(helpFileName(), Qt::CaseInsensitive) != 0 || command != HelpKeyCommand)
+        return;
+    if (!m_helpViewer)
+        m_helpViewer = std::make_unique<HelpViewer>(HelpViewer::defaultCollectionFile(),
+                                                    HelpViewer::defaultAssistantProgram());
+    QString reason;
+    if (m_helpViewer->showKeyword(keyword, &reason) || m_helpFailureShown)
+        return;
+    m_helpFailureShown = true;
+    beep();
+    showMessage(QApplication::activeWindow(), QStringLiteral("Help is not available:\n%1").arg(reason),
+                programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+}
 
 } // namespace shelfmark

@@ -2,7 +2,11 @@
 
 #include "Platform.h"
 
+#include <memory>
+
 namespace shelfmark {
+
+class HelpViewer;
 
 class QtPlatform : public Platform
 {
@@ -13,6 +17,14 @@ public:
     void beep() override;
     void setBusyPointer(bool busy) override;
     QTime currentTime() override;
+    void showHelpTopic(const QString &helpFile, int command, const QString &keyword) override;
+
+    QtPlatform();
+    ~QtPlatform() override;
+
+private:
+    std::unique_ptr<HelpViewer> m_helpViewer;
+    bool m_helpFailureShown = false;
 };
 
 } // namespace shelfmark

@@ -26,7 +26,8 @@ public:
     void setAnswerOkByDefault(bool on) { m_okByDefault = on; }
     void setTime(const QTime &time) { m_time = time; }
 
-    // "beep", "message <icon> <buttons> <title>: <text>", "dialog <objectName>", "busy", "normal".
+    // "beep", "message <icon> <buttons> <title>: <text>", "dialog <objectName>", "busy", "normal",
+    // "help <file> <command> <keyword>".
     const QStringList &events() const { return m_events; }
     QStringList takeEvents();
     QStringList messages() const;
@@ -44,6 +45,10 @@ public:
         m_events.append(busy ? QStringLiteral("busy") : QStringLiteral("normal"));
     }
     QTime currentTime() override { return m_time; }
+    void showHelpTopic(const QString &helpFile, int command, const QString &keyword) override
+    {
+        m_events.append(QStringLiteral("help %1 %2 %3").arg(helpFile).arg(command).arg(keyword));
+    }
 
 private:
     QQueue<MessageAnswer> m_answers;

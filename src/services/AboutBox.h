@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+namespace shelfmark {
+
+// frmAbout: a borderless picture of the product's name and version; a click anywhere on it
+// closes it, keys do not.
+class AboutBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutBox(QWidget *parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace shelfmark
