@@ -55,7 +55,8 @@ EventLabel *makePicture(QWidget *parent, const QString &name, const QString &res
 {
     auto *picture = new EventLabel(parent);
     picture->setObjectName(name);
-    picture->setPixmap(QIcon(resource).pixmap(geometry.size()));
+    if (!resource.isEmpty())
+        picture->setPixmap(QIcon(resource).pixmap(geometry.size()));
     picture->setGeometry(geometry);
     return picture;
 }
@@ -219,8 +220,9 @@ void MainWindowUi::buildToolbar()
         button.down = makePicture(picToolbar, QStringLiteral("img%1Down").arg(button.name),
                                   base + QStringLiteral("-down.svg"), at);
         button.down->hide();
-        button.button = makePicture(picToolbar, QStringLiteral("img%1").arg(button.name),
-                                    base + QStringLiteral(".svg"), at);
+        // The button starts with the released picture of its Up holder.
+        button.button = makePicture(picToolbar, QStringLiteral("img%1").arg(button.name), QString(), at);
+        button.button->setPixmap(button.up->pixmap());
         button.hint = QString::fromLatin1(entry.hint);
 
         button.caption = makeLabel(canvas, QStringLiteral("lbl%1").arg(button.name),

@@ -1,0 +1,253 @@
+#include "support/WindowHarness.h"
+
+#include "services/AboutBox.h"
+#include "services/YesNoDialog.h"
+#include "ui_platform/HelpViewer.h"
+#include "ui_platform/QtPlatform.h"
+
+#include <QDirIterator>
+#include <QHelpEngineCore>
+#include <QHelpLink>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+// How many processes run Assistant on this collection.
+int viewerProcesses(const QString &collection)
+{
+    int count = 0;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile cmdline(it.next() + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(collection.toLocal8Bit()))
+            ++count;
+    }
+    return count;
+}
+
+void copyHelpInto(const QTemporaryDir &dir)
+{
+    const QFileInfo collection(QStringLiteral(SHELFMARK_HELP_COLLECTION));
+    for (const QString &name : {QStringLiteral("shelfmark.qhc"), QStringLiteral("shelfmark.qch")})
+        QVERIFY(QFile::copy(collection.dir().filePath(name), dir.filePath(name)));
+}
+
+} // namespace
+
+class TestServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void twoQuestionsInARow();
+    void closingTheQuestionGivesTheEmptyText();
+    void questionLayoutAndKeys();
+    void aboutBoxClearsHintsAndClosesOnAClick();
+    void realAboutBoxIgnoresKeys();
+    void helpMenuAsksForIntroduction_data();
+    void helpMenuAsksForIntroduction();
+    void compiledHelpHasEveryKeyword_data();
+    void compiledHelpHasEveryKeyword();
+    void realViewerRunsOnceForTwoRequests();
+    void missingViewerIsReportedOnce();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestServices::initTestCase()
+{
+    // Assistant keeps a cache of the collection in the user's data folder: keep it here.
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toLocal8Bit());
+}
+
+void TestServices::twoQuestionsInARow()
+{
+    ScriptedPlatform platform;
+    QStringList seen;
+    platform.onNextDialog([&](QDialog &dialog) {
+        auto &question = static_cast<YesNoDialog &>(dialog);
+        seen << question.Label1->text() << question.answer();
+        question.Command1->click();
+    });
+    platform.onNextDialog([&](QDialog &dialog) {
+        auto &question = static_cast<YesNoDialog &>(dialog);
+        seen << question.Label1->text() << question.answer();
+        question.Command2->click();
+    });
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue searching?")), QStringLiteral("Yes"));
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Second question")), QStringLiteral("No"));
+    QCOMPARE(seen, QStringList({"Continue searching?", "", "Second question", ""}));
+    QCOMPARE(platform.events(), QStringList({"dialog frmNext", "dialog frmNext"}));
+}
+
+void TestServices::closingTheQuestionGivesTheEmptyText()
+{
+    QtPlatform platform;
+    bool wasVisible = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        wasVisible = dialog->isVisible();
+        dialog->close();  // what the window menu's Close does
+    });
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Go on?")), QString());
+    QVERIFY(wasVisible);
+}
+
+void TestServices::questionLayoutAndKeys()
+{
+    QtPlatform platform;
+    bool stillOpen = false;
+    bool answerHidden = false;
+    QString focused;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<YesNoDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        // The answer label lies below the visible part of the window.
+        answerHidden = dialog->Label2->geometry().top() >= dialog->height();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        stillOpen = dialog->isVisible() && dialog->answer().isEmpty();
+        dialog->Command2->click();
+    });
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue?")), QStringLiteral("No"));
+    QVERIFY(stillOpen);
+    QVERIFY(answerHidden);
+    QCOMPARE(focused, QStringLiteral("Command1"));
+}
+
+void TestServices::aboutBoxClearsHintsAndClosesOnAClick()
+{
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("Kept")});
+    h.start();
+    h.label(QStringLiteral("lblStatus"))->setText(QStringLiteral("Goto next record."));
+    for (const char *name : {"lblNext", "lblSort", "lblBackup"})
+        h.label(QString::fromLatin1(name))->show();
+    QStringList seen;
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        seen << h.label(QStringLiteral("lblStatus"))->text();
+        for (const char *name : {"lblNext", "lblSort", "lblBackup"})
+            seen << QString::number(h.label(QString::fromLatin1(name))->isVisibleTo(h.window.get()));
+        QTest::mouseClick(dialog.findChild<QLabel *>(QStringLiteral("Image3")), Qt::LeftButton);
+        seen << QString::number(dialog.result());
+    });
+    h.action(QStringLiteral("mnuAboutAbout"))->trigger();
+    QCOMPARE(seen, QStringList({"", "0", "1", "1", QString::number(QDialog::Accepted)}));
+    QCOMPARE(h.platform.events(), QStringList{"dialog frmAbout"});
+    QCOMPARE(h.title(), QStringLiteral("Kept"));
+}
+
+void TestServices::realAboutBoxIgnoresKeys()
+{
+    QtPlatform platform;
+    AboutBox box;
+    bool openAfterKeys = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QTest::keyClick(&box, Qt::Key_Return);
+        openAfterKeys = box.isVisible();
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 300));
+    });
+    QCOMPARE(platform.runModal(box), int(QDialog::Accepted));
+    QVERIFY(openAfterKeys);
+    QVERIFY(!box.isVisible());
+    QCOMPARE(box.size(), QSize(331, 434));
+    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("for Windows, version 1.1b"));
+}
+
+void TestServices::helpMenuAsksForIntroduction_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::newRow("empty catalogue") << false;
+    QTest::newRow("with records") << true;
+}
+
+void TestServices::helpMenuAsksForIntroduction()
+{
+    QFETCH(bool, records);
+    WindowHarness h;
+    if (records)
+        h.fixture.writeTitles({QStringLiteral("A"), QStringLiteral("B")});
+    h.start();
+    h.action(QStringLiteral("mnuAboutHelp"))->trigger();
+    h.action(QStringLiteral("mnuAboutHelp"))->trigger();
+    QCOMPARE(h.platform.events(), QStringList({"help SHELFMRK.HLP 257 Introduction",
+                                               "help SHELFMRK.HLP 257 Introduction"}));
+}
+
+void TestServices::compiledHelpHasEveryKeyword_data()
+{
+    QTest::addColumn<QString>("keyword");
+    for (const char *keyword : {"Introduction", "Add", "Search", "Goto", "Print", "Display Sort", "Display Type"})
+        QTest::newRow(keyword) << keyword;
+}
+
+void TestServices::compiledHelpHasEveryKeyword()
+{
+    QFETCH(QString, keyword);
+    QTemporaryDir dir;
+    copyHelpInto(dir);
+    QHelpEngineCore engine(dir.filePath(QStringLiteral("shelfmark.qhc")));
+    engine.setReadOnly(true);
+    QVERIFY(engine.setupData());
+    const QList<QHelpLink> topics = engine.documentsForKeyword(keyword);
+    QCOMPARE(topics.size(), 1);
+    QVERIFY(!engine.fileData(topics.first().url).isEmpty());
+}
+
+void TestServices::realViewerRunsOnceForTwoRequests()
+{
+    QTemporaryDir dir;
+    copyHelpInto(dir);
+    const QString collection = dir.filePath(QStringLiteral("shelfmark.qhc"));
+    {
+        HelpViewer viewer(collection, HelpViewer::defaultAssistantProgram());
+        QString reason;
+        QVERIFY2(viewer.showKeyword(QStringLiteral("Add"), &reason), qPrintable(reason));
+        const qint64 pid = viewer.processId();
+        QVERIFY(viewer.showKeyword(QStringLiteral("Display Sort"), &reason));
+        // Give the viewer time to read both commands; it must not have quit over them.
+        QTest::qWait(1500);
+        QVERIFY(viewer.isRunning());
+        QCOMPARE(viewer.processId(), pid);
+        QCOMPARE(viewerProcesses(collection), 1);
+    }
+    QTRY_COMPARE(viewerProcesses(collection), 0);
+}
+
+void TestServices::missingViewerIsReportedOnce()
+{
+    // In the test folder there is no compiled help beside the program.
+    QtPlatform platform;
+    QStringList shown;
+    auto answer = [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    QTimer::singleShot(0, answer);
+    platform.showHelpTopic(QStringLiteral("SHELFMRK.HLP"), 257, QStringLiteral("Add"));
+    QTimer::singleShot(0, answer);
+    platform.showHelpTopic(QStringLiteral("SHELFMRK.HLP"), 257, QStringLiteral("Search"));
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("ShelfMark: Help is not available:\nThe help file ")),
+             qPrintable(shown.first()));
+}
+
+QTEST_MAIN(TestServices)
+#include "tst_services.moc"
