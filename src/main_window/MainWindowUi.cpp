@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace shelfmark {
@@ -200,7 +201,14 @@ void MainWindowUi::build(QMainWindow *window)
     QWidget::setTabOrder(box(Field::Price), lstContents);
     QWidget::setTabOrder(lstContents, imgOK);
 
-    window->setCentralWidget(canvas);
+    // On a screen smaller than the layout, scroll bars keep every control reachable.
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("frmBookScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(canvas);
+    window->setCentralWidget(scroller);
 }
 
 void MainWindowUi::buildToolbar()

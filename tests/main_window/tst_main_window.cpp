@@ -329,7 +329,7 @@ void TestMainWindow::colorsAndFonts()
     QVERIFY(h.list()->font().bold());
     QVERIFY(!h.box(QStringLiteral("txtAuthor"))->font().bold());
     QCOMPARE(h.box(QStringLiteral("txtAuthor"))->font().pointSizeF(), 8.25);
-    QCOMPARE(h.window->centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(h.window->ui().canvas->palette().color(QPalette::Window), QColor(192, 192, 192));
     QCOMPARE(h.label(QStringLiteral("lblNext"))->palette().color(QPalette::Window), QColor(255, 255, 128));
     QCOMPARE(h.label(QStringLiteral("lblStatus2"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QVERIFY(h.label(QStringLiteral("lblLabel(8)"))->font().bold());
@@ -386,7 +386,7 @@ void TestMainWindow::popups()
     QMenu *record = h.window->ui().mnuRecord;
     QMenu *options = h.window->ui().mnuOption;
 
-    rightRelease(h.window->centralWidget(), QPoint(300, 150));
+    rightRelease(h.window->ui().canvas, QPoint(300, 150));
     QVERIFY(record->isVisible());
     QVERIFY(h.action(QStringLiteral("mnuRecordAdd"))->isEnabled());
     QVERIFY(!h.action(QStringLiteral("mnuRecordDelete"))->isEnabled());

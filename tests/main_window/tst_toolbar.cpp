@@ -217,7 +217,7 @@ void TestToolbar::clockComesBackOnlyFromTheBackground()
     sendMove(h.label(QStringLiteral("picToolbar")), QPoint(230 - 24 - 2, 3));
     QVERIFY(!h.label(QStringLiteral("lblNext"))->isVisibleTo(h.window.get()));
     QVERIFY(!clock->isVisibleTo(h.window.get()));
-    sendMove(h.window->centralWidget(), QPoint(265, 200));
+    sendMove(h.window->ui().canvas, QPoint(265, 200));
     QVERIFY(clock->isVisibleTo(h.window.get()));
     QCOMPARE(h.label(QStringLiteral("lblStatus"))->text(), QString());
 }
