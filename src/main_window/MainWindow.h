@@ -8,6 +8,7 @@
 
 namespace shelfmark {
 
+class AddDialog;
 class Platform;
 
 // "Record  3 of  12": each number written with the blank that stands for its sign.
@@ -43,6 +44,14 @@ public:
     void LastRecord(Source source);
     void ExitProgram(Source source);
 
+    // Changing the catalogue: add through frmAdd, edit in the boxes and Update, delete.
+    void AddRecord(Source source);
+    IoResult SaveAddedRecord(const AddDialog &dialog);
+    void EnterEditing();
+    void UpdateRecord();
+    IoResult SaveShownRecord();
+    void DeleteRecord(Source source);
+
     // The 30 controls that EnableRecordCommands and DisableRecordCommands switch, in order.
     static const QStringList &recordCommandNames();
 
@@ -61,6 +70,14 @@ private:
     void boundaryMessage(const QString &text);
     void toolbarPrologue(ToolbarButton &button);
     void rebuildIndexList();
+    // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1)
+    // from where it was, as Next and Previous do.
+    void rebuildIndexListStepping(int step);
+    void connectRecordChanges();
+    void toggleTypeBox();
+    void requestHelp(const QString &keyword);
+    void resetLogoCounter();
+    void clearBoxes();
     void selectWithinList(int row);
     // Shows the failure in a message box; returns false so callers can stop.
     bool report(const IoResult &result);
