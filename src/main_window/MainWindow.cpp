@@ -59,6 +59,7 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     // Before the commands, so a button shows its released picture before its command runs.
     m_toolbarFeedback = std::make_unique<ToolbarFeedback>(m_ui);
     connectCommands();
+    connectRecordChanges();
 }
 
 MainWindow::~MainWindow() = default;
@@ -228,6 +229,16 @@ void MainWindow::rebuildIndexList()
     FillIndexList();
 }
 
+void MainWindow::rebuildIndexListStepping(int step)
+{
+    const int saved = m_ui.lstContents->selection();
+    rebuildIndexList();
+    if (step > 0)
+        selectWithinList(saved + 1 == m_recordCount ? saved : saved + 1);
+    else
+        selectWithinList(saved - 1 == -1 ? 0 : saved - 1);
+}
+
 void MainWindow::selectWithinList(int row)
 {
     // With nothing selected before, the step would leave the list; stay on its ends instead.
@@ -279,9 +290,7 @@ void MainWindow::NextRecord(Source source)
         ShowRecord();
     }
     // The list moves on from its own selection, not from the record shown.
-    const int saved = m_ui.lstContents->selection();
-    rebuildIndexList();
-    selectWithinList(saved + 1 == m_recordCount ? saved : saved + 1);
+    rebuildIndexListStepping(1);
 }
 
 void MainWindow::PreviousRecord(Source source)
@@ -296,9 +305,7 @@ void MainWindow::PreviousRecord(Source source)
         --m_currentRecord;
         ShowRecord();
     }
-    const int saved = m_ui.lstContents->selection();
-    rebuildIndexList();
-    selectWithinList(saved - 1 == -1 ? 0 : saved - 1);
+    rebuildIndexListStepping(-1);
 }
 
 void MainWindow::ExitProgram(Source source)

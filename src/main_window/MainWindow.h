@@ -10,6 +10,7 @@
 
 namespace shelfmark {
 
+class AddDialog;
 class Platform;
 class ToolbarFeedback;
 
@@ -47,6 +48,14 @@ public:
     void ExitProgram(Source source);
     void ShowAboutBox();
 
+    // Changing the catalogue: add through frmAdd, edit in the boxes and Update, delete.
+    void AddRecord(Source source);
+    IoResult SaveAddedRecord(const AddDialog &dialog);
+    void EnterEditing();
+    void UpdateRecord();
+    IoResult SaveShownRecord();
+    void DeleteRecord(Source source);
+
     // The 30 controls that EnableRecordCommands and DisableRecordCommands switch, in order.
     static const QStringList &recordCommandNames();
 
@@ -66,6 +75,13 @@ private:
     void boundaryMessage(const QString &text);
     void toolbarPrologue(ToolbarButton &button);
     void rebuildIndexList();
+    // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1)
+    // from where it was, as Next and Previous do.
+    void rebuildIndexListStepping(int step);
+    void connectRecordChanges();
+    void toggleTypeBox();
+    void requestHelp(const QString &keyword);
+    void clearBoxes();
     void selectWithinList(int row);
     // Shows the failure in a message box; returns false so callers can stop.
     bool report(const IoResult &result);

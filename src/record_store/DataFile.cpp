@@ -2,6 +2,7 @@
 
 #include "Windows1252.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -122,6 +123,97 @@ IoResult DataFile::truncateToRecords(qint32 count)
         error = m_file.sync();
     return error == 0 ? IoResult::success()
                       : IoResult::fromErrno(QStringLiteral("Cannot shorten %1").arg(name()), error);
+}
+
+QString DataFile::tempPath() const
+{
+    return QFileInfo(m_path).dir().filePath(QStringLiteral("BOOK.TMP"));
+}
+
+IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
+{
+    replaced = false;
+    // A read-only catalogue stays as it is, even where its folder would allow the rename.
+    if (!isWritable() || number < 1 || number > count)
+        return IoResult::failure(QStringLiteral("Cannot delete record %1 from %2").arg(number).arg(name()),
+                                 m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal);
+    const QString what = QStringLiteral("Record %1 is not deleted; %2 is unchanged.").arg(number).arg(name());
+
+    const QString temp = tempPath();
+    const QString tempName = QFileInfo(temp).fileName();
+    if (SystemFile::exists(temp)) {
+        // Left by a delete that was cut short; the catalogue never depends on it.
+        if (const int error = SystemFile::remove(temp))
+            return IoResult::fromErrno(
+                QStringLiteral("%1 Cannot remove the %2 left from an earlier delete").arg(what, tempName),
+                error);
+    }
+
+    SystemFile copy;
+    if (const int error = copy.open(temp, SystemFile::Access::ReadWrite, true))
+        return IoResult::fromErrno(QStringLiteral("%1 Cannot create %2").arg(what, tempName), error);
+
+    auto abandon = [&](const QString &step, int error) {
+        copy.close();
+        IoResult failure = IoResult::fromErrno(QStringLiteral("%1 %2").arg(what, step), error);
+        if (const int removeError = SystemFile::remove(temp)) {
+            failure = IoResult::failure(
+                failure.what(), failure.reason() + QStringLiteral(". The incomplete %1 could not be removed: %2")
+                                                       .arg(tempName, reasonOf(removeError)));
+        }
+        return failure;
+    };
+
+    QByteArray block;
+    qint64 written = 0;
+    for (qint64 first = 1; first <= count; first += kBlockRecords) {
+        const qint64 records = std::min<qint64>(kBlockRecords, qint64(count) - first + 1);
+        block.resize(records * RecordLength);
+        const qint64 got = m_file.readAt((first - 1) * RecordLength, block.data(), block.size());
+        if (got < 0)
+            return abandon(QStringLiteral("Cannot read %1").arg(name()), static_cast<int>(-got));
+        // A last record that is only partly in the file is completed with spaces, as it reads.
+        std::fill(block.begin() + got, block.end(), ' ');
+        if (number >= first && number < first + records) {
+            const qint64 at = (number - first) * RecordLength;
+            block.remove(at, RecordLength);
+        }
+        if (const int error = copy.writeAt(written, block.constData(), block.size()))
+            return abandon(QStringLiteral("Cannot write %1").arg(tempName), error);
+        written += block.size();
+    }
+    if (const int error = copy.sync())
+        return abandon(QStringLiteral("Cannot write %1").arg(tempName), error);
+    copy.close();
+
+    if (const int error = SystemFile::rename(temp, m_path))
+        return abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, name()), error);
+    replaced = true;
+
+    IoResult result = IoResult::success();
+    if (const int error = SystemFile::syncFolderOf(m_path))
+        result = IoResult::fromErrno(
+            QStringLiteral("Record %1 is deleted, but the folder of %2 could not be synced; a power cut now "
+                           "could bring the record back")
+                .arg(number)
+                .arg(name()),
+            error);
+
+    SystemFile reopened;
+    if (const int error = reopened.open(m_path, SystemFile::Access::ReadWrite)) {
+        // The old handle now names the replaced file: no write may go there.
+        m_file.close();
+        m_writable = false;
+        m_refusal = reasonOf(error);
+        if (m_file.open(m_path, SystemFile::Access::ReadOnly) == 0)
+            m_refusal = QStringLiteral("%1 could not be reopened for changes: %2").arg(name(), reasonOf(error));
+        return IoResult::fromErrno(QStringLiteral("Record %1 is deleted, but %2 cannot be reopened for changes")
+                                       .arg(number)
+                                       .arg(name()),
+                                   error);
+    }
+    m_file = std::move(reopened);
+    return result;
 }
 
 IoResult DataFile::visitTitles(qint32 count, const TitleVisitor &visit) const

@@ -41,6 +41,16 @@ public:
     // Cuts the file to count records (used to undo an append that could not be completed).
     IoResult truncateToRecords(qint32 count);
 
+    // Rewrites the catalogue without record number of count. The other records are copied in
+    // order into BOOK.TMP beside it, which is synced and then renamed over the catalogue in one
+    // step, so the file is at every moment either wholly old or wholly new. replaced tells
+    // whether the new file took the catalogue's place: when it did not, the catalogue is
+    // untouched and no BOOK.TMP is left behind (unless even its removal failed, which the
+    // result then says). A failure after the rename (syncing the folder, reopening) is
+    // returned with replaced true.
+    IoResult removeRecord(qint32 number, qint32 count, bool &replaced);
+    QString tempPath() const;
+
     // The trimmed titles of records 1 to count, decoded, read in large sequential blocks.
     IoResult readTitles(qint32 count, QStringList &titles) const;
     // The first record from 1 to count whose trimmed title equals title; found holds its

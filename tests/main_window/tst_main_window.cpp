@@ -366,6 +366,11 @@ void TestMainWindow::windowShortcutsWinOverTheBox()
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     FieldBox *title = h.box(QStringLiteral("txtTitle"));
     title->setFocus();
+    // Add and Delete now open their dialog and question: leave both without a change.
+    h.platform.onNextDialog([](QDialog &dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+    });
+    h.platform.answerNext(MessageAnswer::No);
     for (const char *name : {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"}) {
         QAction *item = h.action(QString::fromLatin1(name));
         QSignalSpy triggered(item, &QAction::triggered);

@@ -1,0 +1,196 @@
+#include "AddDialog.h"
+
+#include "../record_store/BookRecord.h"
+#include "../record_store/TypeList.h"
+#include "../ui_platform/FieldBox.h"
+#include "../ui_platform/Fonts.h"
+#include "../ui_platform/Platform.h"
+#include "../ui_platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <iterator>
+
+namespace shelfmark {
+namespace {
+
+const QColor kLightGray(192, 192, 192);
+const QColor kDarkRed(128, 0, 0);
+
+void setColors(QWidget *widget, const QColor &background)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Button, background);
+    palette.setColor(QPalette::Window, background);
+    widget->setPalette(palette);
+}
+
+QLabel *makePicture(QWidget *parent, const QString &name, const QString &resource, QSize size,
+                    QRect geometry)
+{
+    auto *picture = new QLabel(parent);
+    picture->setObjectName(name);
+    picture->setPixmap(QIcon(resource).pixmap(size));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setGeometry(geometry);
+    return picture;
+}
+
+} // namespace
+
+AddDialog::AddDialog(Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_platform(platform)
+{
+    setObjectName(QStringLiteral("frmAdd"));
+    setWindowTitle(programTitle());
+    setModal(true);
+    move(twips(1920), twips(525));
+    setFixedSize(twips(6660), twips(6405));
+    setColors(this, kLightGray);
+    setAutoFillBackground(true);
+
+    makePicture(this, QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"), QSize(406, 61),
+                twipsRect(240, 120, 6090, 915));
+    QLabel *icon = makePicture(this, QStringLiteral("Image2"), QStringLiteral(":/images/dlg-add.svg"),
+                               QSize(32, 32), twipsRect(480, 360, 510, 510));
+    icon->setFrameStyle(QFrame::Box | QFrame::Plain);
+    icon->setLineWidth(1);
+
+    Label1 = new QLabel(QStringLiteral("Add ...."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(1200, 360, 1455, 495));
+    Label1->setFont(programFont(Face::TimesNewRoman, 22.5, true, true));
+
+    const QFont captionFont = programFont(Face::Serif, 9.75, true);
+    auto caption = [&](const char *name, const char *text, int left, int top, int width) {
+        auto *label = new QLabel(QString::fromLatin1(text), this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFont(captionFont);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kDarkRed);
+        label->setPalette(palette);
+        label->setGeometry(twipsRect(left, top, width, 255));
+    };
+    auto lineBox = [&](const char *name, Field field, int left, int top, int width) {
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setMaxLength(fieldWidth(field));
+        box->setGeometry(twipsRect(left, top, width, 375));
+        setColors(box, Qt::white);
+        return box;
+    };
+    auto comboBox = [&](const char *name, bool editable, int left, int top, int width) {
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(QString::fromLatin1(name));
+        combo->setEditable(editable);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setGeometry(twipsRect(left, top, width, 300));
+        setColors(combo, kLightGray);
+        return combo;
+    };
+
+    txtTitle = lineBox("txtTitle", Field::Title, 1560, 1200, 4695);
+    caption("lblTitle", "Title:", 240, 1320, 1335);
+    txtAuthor = lineBox("txtAuthor", Field::Author, 1560, 1800, 2655);
+    caption("lblAuthor", "Author:", 240, 1920, 1335);
+    cboYear = comboBox("cboYear", true, 4920, 1800, 1215);
+    caption("lblYear", "Year:", 4320, 1800, 735);
+    txtPublisher = lineBox("txtPublisher", Field::Publisher, 1560, 2400, 4695);
+    caption("lblPublisher", "Publisher:", 240, 2520, 1335);
+
+    txtDescription = new FieldBox(fieldWidth(Field::Description), this);
+    txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    txtDescription->setGeometry(twipsRect(1560, 3000, 4695, 1215));
+    txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setColors(txtDescription, Qt::white);
+    caption("lblDescription", "Description:", 240, 3120, 1335);
+
+    txtISBN = lineBox("txtISBN", Field::ISBN, 1560, 4440, 2535);
+    caption("lblISBN", "ISBN:", 240, 4560, 1335);
+    txtPages = lineBox("txtPages", Field::Pages, 5520, 4440, 735);
+    caption("lblPages", "No. of pages:", 4200, 4560, 1335);
+    cboType = comboBox("cboType", false, 1560, 5040, 2535);
+    caption("lblType", "Type:", 240, 5040, 1335);
+    txtPrice = lineBox("txtPrice", Field::Price, 4920, 5040, 1335);
+    caption("lblPrice", "Price:", 4200, 5160, 1335);
+
+    const QFont buttonFont = programFont(Face::Arial, 9.75, true);
+    auto button = [&](const char *name, const char *text, int left, int height) {
+        auto *push = new QPushButton(QString::fromLatin1(text), this);
+        push->setObjectName(QString::fromLatin1(name));
+        push->setFont(buttonFont);
+        push->setGeometry(twipsRect(left, 5760, 1100, height));
+        // Enter in a box must not press a button behind the user's back.
+        push->setAutoDefault(false);
+        return push;
+    };
+    Command1 = button("Command1", "&Add", 1440, 495);
+    Command2 = button("Command2", "&Cancel", 2760, 495);
+    Command3 = button("Command3", "&Help", 4080, 500);
+
+    QWidget *order[] = {txtTitle, txtAuthor, cboYear, txtPublisher, txtDescription, txtISBN,
+                        txtPages, cboType, txtPrice, Command1, Command2, Command3};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+
+    connect(Command1, &QPushButton::clicked, this, &AddDialog::addPressed);
+    connect(Command2, &QPushButton::clicked, this, &AddDialog::cancelPressed);
+    connect(Command3, &QPushButton::clicked, this,
+            [this] { emit helpRequested(QStringLiteral("Add")); });
+
+    // Load: the result starts as accepted, and both lists start with nothing chosen.
+    setAddAccepted(true);
+    cboYear->addItems(YearList());
+    cboYear->setCurrentIndex(-1);
+    cboYear->setEditText(QString());
+    cboType->addItems(TypeList());
+    cboType->setCurrentIndex(-1);
+    txtTitle->setFocus();
+}
+
+bool AddDialog::AddAccepted() const { return Label1->isVisibleTo(this); }
+
+void AddDialog::setAddAccepted(bool accepted) { Label1->setVisible(accepted); }
+
+void AddDialog::addPressed()
+{
+    // Only blanks count as empty, as a stored title is trimmed of blanks and nothing else.
+    QStringView title(txtTitle->text());
+    while (title.endsWith(u' '))
+        title.chop(1);
+    if (title.isEmpty()) {
+        m_platform.beep();
+        m_platform.showMessage(this, QStringLiteral("The Title field cannot be empty ! This record is not added."),
+                               programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+        setAddAccepted(false);
+    }
+    // The dialog never stays open for a correction.
+    done(AddAccepted() ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void AddDialog::cancelPressed()
+{
+    setAddAccepted(false);
+    done(QDialog::Rejected);
+}
+
+void AddDialog::keyPressEvent(QKeyEvent *event)
+{
+    // The dialog closes only through its buttons.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AddDialog::closeEvent(QCloseEvent *event) { event->ignore(); }
+
+} // namespace shelfmark

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace shelfmark {
+
+class FieldBox;
+class Platform;
+
+// frmAdd: the nine inputs of a new record. It never touches the catalogue; it hides itself
+// and the main window reads the boxes and the result while it is hidden.
+class AddDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    AddDialog(Platform &platform, QWidget *parent = nullptr);
+
+    // Held as the visibility of the heading Label1: shown means the user pressed Add with a title.
+    bool AddAccepted() const;
+
+    QLineEdit *txtTitle = nullptr;
+    QLineEdit *txtAuthor = nullptr;
+    QComboBox *cboYear = nullptr;
+    QLineEdit *txtPublisher = nullptr;
+    FieldBox *txtDescription = nullptr;
+    QLineEdit *txtISBN = nullptr;
+    QLineEdit *txtPages = nullptr;
+    QComboBox *cboType = nullptr;
+    QLineEdit *txtPrice = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QLabel *Label1 = nullptr;
+
+signals:
+    void helpRequested(const QString &keyword);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setAddAccepted(bool accepted);
+    void addPressed();
+    void cancelPressed();
+
+    Platform &m_platform;
+};
+
+} // namespace shelfmark

@@ -1,0 +1,392 @@
+#include "support/WindowHarness.h"
+
+#include "record_store/SystemFile.h"
+#include "ui_platform/ShapeOutline.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+const QString kEditing = QStringLiteral("Editing. Click on Update when done.");
+const QColor kLightGray(192, 192, 192);
+
+QString updated(const QString &title)
+{
+    return ScriptedPlatform::describe(QStringLiteral("Record : <") + title + QStringLiteral("> has been updated."),
+                                      QStringLiteral("ShelfMark"), MessageIcon::Information, MessageButtons::Ok);
+}
+
+const QStringList kFive = {"One", "Two", "Three", "Four", "Five"};
+
+const QStringList kEditItems = {"mnuEditCopy", "mnuEditCut", "mnuEditPaste", "mnuEditDelete"};
+const QStringList kRecordItems = {"mnuRecordSearch", "mnuRecordAdd",      "mnuRecordDelete", "mnuRecordPrint",
+                                  "mnuRecordFirst",  "mnuRecordPrevious", "mnuRecordNext",   "mnuRecordLast",
+                                  "mnuRecordGoto",   "mnuRecordDisplay",  "mnuRecordType"};
+// What editing leaves alone.
+const QStringList kStayOn = {"mnuFileBackup",  "mnuFileRestore", "mnuFileExit",     "mnuOptionNormal",
+                             "mnuOptionBold",  "mnuOptionItalic", "mnuOptionIndex", "mnuOptionWhite",
+                             "mnuAboutHelp",   "mnuAboutAbout"};
+
+// Types text at the end of a box, as the user would after clicking into it.
+void typeAtEnd(WindowHarness &h, const QString &box, const QString &text)
+{
+    FieldBox *field = h.box(box);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+void pressUpdate(WindowHarness &h)
+{
+    QTest::mouseClick(h.find<QPushButton>(QStringLiteral("imgOK")), Qt::LeftButton);
+}
+
+bool editing(WindowHarness &h)
+{
+    return h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible();
+}
+
+} // namespace
+
+class TestEditRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void whichKeysStartEditing_data();
+    void whichKeysStartEditing();
+    void programChangesDoNotStartEditing();
+    void controlStates_data();
+    void controlStates();
+    void update_data();
+    void update();
+    void trailingBlankShownButNotStored();
+    void emptiedTitleIsStored();
+    void untouchedFieldsKeepTheirBytes();
+    void typeBoxSwitch();
+    void updateWithNoRecordOnDisplay();
+    void failedWriteIsReportedAfterTheConfirmation();
+};
+
+void TestEditRecord::whichKeysStartEditing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("starts");
+    const int none = Qt::NoModifier;
+    QTest::newRow("letter") << "txtTitle" << int(Qt::Key_A) << none << true;
+    QTest::newRow("capital") << "txtAuthor" << int(Qt::Key_A) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("digit") << "txtYear" << int(Qt::Key_7) << none << true;
+    QTest::newRow("space") << "txtPrice" << int(Qt::Key_Space) << none << true;
+    QTest::newRow("backspace") << "txtPublisher" << int(Qt::Key_Backspace) << none << true;
+    QTest::newRow("enter") << "txtDescription" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("escape") << "txtISBN" << int(Qt::Key_Escape) << none << true;
+    QTest::newRow("ctrl+c") << "txtPages" << int(Qt::Key_C) << int(Qt::ControlModifier) << true;
+    QTest::newRow("ctrl+v") << "txtTitle" << int(Qt::Key_V) << int(Qt::ControlModifier) << true;
+    QTest::newRow("left") << "txtTitle" << int(Qt::Key_Left) << none << false;
+    QTest::newRow("right") << "txtAuthor" << int(Qt::Key_Right) << none << false;
+    QTest::newRow("up") << "txtDescription" << int(Qt::Key_Up) << none << false;
+    QTest::newRow("down") << "txtDescription" << int(Qt::Key_Down) << none << false;
+    QTest::newRow("home") << "txtTitle" << int(Qt::Key_Home) << none << false;
+    QTest::newRow("end") << "txtTitle" << int(Qt::Key_End) << none << false;
+    QTest::newRow("shift alone") << "txtTitle" << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("F1") << "txtTitle" << int(Qt::Key_F1) << none << false;
+    QTest::newRow("tab") << "txtTitle" << int(Qt::Key_Tab) << none << false;
+    // The Type box ignores typing until it is switched on.
+    QTest::newRow("letter in the Type box") << "txtType" << int(Qt::Key_A) << none << false;
+}
+
+void TestEditRecord::whichKeysStartEditing()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, starts);
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    const QByteArray before = h.fixture.bytes();
+    FieldBox *field = h.box(box);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(editing(h), starts);
+    QCOMPARE(h.label(QStringLiteral("lblStatus2"))->text(), starts ? kEditing : QString());
+    QCOMPARE(h.list()->isVisible(), !starts);
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(h.platform.events(), QStringList());
+}
+
+void TestEditRecord::programChangesDoNotStartEditing()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    h.box(QStringLiteral("txtAuthor"))->setText(QStringLiteral("Set by the program"));
+    h.list()->setSelection(3);
+    QVERIFY(!editing(h));
+    QCOMPARE(h.label(QStringLiteral("lblStatus2"))->text(), QString());
+}
+
+void TestEditRecord::controlStates_data()
+{
+    QTest::addColumn<bool>("toolbarOption");
+    QTest::addColumn<bool>("statusOption");
+    QTest::newRow("both on") << true << true;
+    QTest::newRow("toolbar off") << false << true;
+    QTest::newRow("status bar off") << true << false;
+    QTest::newRow("both off") << false << false;
+}
+
+void TestEditRecord::controlStates()
+{
+    QFETCH(bool, toolbarOption);
+    QFETCH(bool, statusOption);
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    // The options' own commands come later; set the state they would leave.
+    h.action(QStringLiteral("mnuOptionToolbar"))->setChecked(toolbarOption);
+    h.action(QStringLiteral("mnuOptionStatus"))->setChecked(statusOption);
+    if (!toolbarOption) {
+        h.find(QStringLiteral("picToolbar"))->hide();
+        h.find(QStringLiteral("Shape10"))->hide();
+        h.find(QStringLiteral("Shape11"))->show();
+    }
+    h.label(QStringLiteral("lblStatus"))->setText(QStringLiteral("Goto next record."));
+    auto *clock = h.label(QStringLiteral("lblStatus3"));
+
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral("x"));
+    for (const QString &name : kEditItems)
+        QVERIFY2(h.action(name)->isEnabled(), qPrintable(name));
+    for (const QString &name : kRecordItems)
+        QVERIFY2(!h.action(name)->isEnabled(), qPrintable(name));
+    QVERIFY(!h.action(QStringLiteral("mnuOptionStatus"))->isEnabled());
+    QVERIFY(!h.action(QStringLiteral("mnuOptionToolbar"))->isEnabled());
+    for (const QString &name : kStayOn)
+        QVERIFY2(h.action(name)->isEnabled(), qPrintable(name));
+    QCOMPARE(clock->palette().color(QPalette::WindowText), kLightGray);
+    QCOMPARE(h.label(QStringLiteral("lblStatus2"))->text(), kEditing);
+    for (const char *name : {"lstContents", "lblLabel(8)", "picToolbar", "Shape10", "Shape11"})
+        QVERIFY2(!h.find(QString::fromLatin1(name))->isVisible(), name);
+    QVERIFY(editing(h));
+
+    // More typing changes nothing further.
+    QTest::keyClicks(h.box(QStringLiteral("txtAuthor")), QStringLiteral("yz"));
+    QVERIFY(editing(h));
+    QVERIFY(!h.action(QStringLiteral("mnuRecordAdd"))->isEnabled());
+
+    h.platform.setAnswerOkByDefault(true);
+    pressUpdate(h);
+    for (const QString &name : kEditItems)
+        QVERIFY2(!h.action(name)->isEnabled(), qPrintable(name));
+    for (const QString &name : kRecordItems + kStayOn)
+        QVERIFY2(h.action(name)->isEnabled(), qPrintable(name));
+    QVERIFY(h.action(QStringLiteral("mnuOptionStatus"))->isEnabled());
+    QVERIFY(h.action(QStringLiteral("mnuOptionToolbar"))->isEnabled());
+    QCOMPARE(clock->palette().color(QPalette::WindowText),
+             statusOption ? QApplication::palette().color(QPalette::WindowText) : kLightGray);
+    QCOMPARE(h.label(QStringLiteral("lblStatus2"))->text(), QString());
+    QCOMPARE(h.label(QStringLiteral("lblStatus"))->text(), QString());
+    QCOMPARE(h.find(QStringLiteral("picToolbar"))->isVisible(), toolbarOption);
+    QCOMPARE(h.find(QStringLiteral("Shape10"))->isVisible(), toolbarOption);
+    QCOMPARE(h.find(QStringLiteral("Shape11"))->isVisible(), !toolbarOption);
+    QVERIFY(h.list()->isVisible());
+    QVERIFY(h.find(QStringLiteral("lblLabel(8)"))->isVisible());
+    QVERIFY(!editing(h));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.list()));
+}
+
+void TestEditRecord::update_data()
+{
+    QTest::addColumn<QStringList>("catalogue");
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("selection");
+    QTest::newRow("3 of 5") << kFive << 3 << 4 << 3;
+    QTest::newRow("1 of 5") << kFive << 1 << 2 << 1;
+    QTest::newRow("5 of 5") << kFive << 5 << 4 << 3;
+    QTest::newRow("1 of 1") << QStringList{"Only"} << 1 << 1 << 0;
+    // The list lookup decides: record 4 shares its title with record 2.
+    QTest::newRow("3 of 5, twins") << QStringList{"One", "Twin", "Three", "Twin", "Five"} << 3 << 2 << 3;
+}
+
+void TestEditRecord::update()
+{
+    QFETCH(QStringList, catalogue);
+    QFETCH(int, edited);
+    QFETCH(int, shown);
+    QFETCH(int, selection);
+    WindowHarness h;
+    h.fixture.writeTitles(catalogue);
+    h.start();
+    h.list()->setSelection(edited - 1);
+    QCOMPARE(h.window->currentRecord(), edited);
+    const QByteArray before = h.fixture.bytes();
+
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
+    typeAtEnd(h, QStringLiteral("txtPrice"), QStringLiteral("0"));
+    h.platform.answerNext(MessageAnswer::Ok);
+    pressUpdate(h);
+
+    const QString title = catalogue.at(edited - 1);
+    QCOMPARE(h.platform.events(), (QStringList{QStringLiteral("beep"), updated(title)}));
+    BookRecord expected = makeRecord(title.toLatin1());
+    expected.SetField(Field::Author, "Author of " + title.toLatin1() + " Jr.");
+    expected.SetField(Field::Price, "9.950");
+    QByteArray after = before;
+    after.replace(qsizetype(edited - 1) * 999, 999, expected.bytes().toByteArray());
+    QCOMPARE(h.fixture.bytes(), after);
+
+    QCOMPARE(h.window->currentRecord(), shown);
+    QCOMPARE(h.list()->selection(), selection);
+    QCOMPARE(h.title(), catalogue.at(shown - 1));
+    QCOMPARE(h.indicator(), QStringLiteral("Record  %1 of  %2").arg(shown).arg(catalogue.size()));
+    QCOMPARE(h.list()->entries(), catalogue);
+}
+
+void TestEditRecord::trailingBlankShownButNotStored()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    h.list()->setSelection(2);
+    typeAtEnd(h, QStringLiteral("txtTitle"), QStringLiteral(" "));
+    h.platform.answerNext(MessageAnswer::Ok);
+    pressUpdate(h);
+    QCOMPARE(h.platform.messages(), QStringList{updated(QStringLiteral("Three "))});
+    BookRecord stored;
+    QVERIFY(h.window->dataFile().ReadRecord(3, stored));
+    QCOMPARE(stored, makeRecord("Three"));
+    QCOMPARE(h.list()->entry(2), QStringLiteral("Three"));
+    h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
+    QCOMPARE(h.title(), QStringLiteral("Three"));
+}
+
+void TestEditRecord::emptiedTitleIsStored()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    h.list()->setSelection(1);
+    FieldBox *title = h.box(QStringLiteral("txtTitle"));
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(title, Qt::Key_Backspace);
+    h.platform.answerNext(MessageAnswer::Ok);
+    pressUpdate(h);
+    QCOMPARE(h.platform.messages(), QStringList{updated(QString())});
+    QCOMPARE(h.list()->entries(), (QStringList{"One", "", "Three", "Four", "Five"}));
+    QCOMPARE(h.window->currentRecord(), 3);
+}
+
+void TestEditRecord::untouchedFieldsKeepTheirBytes()
+{
+    WindowHarness h;
+    // Bytes no box can hold as they are: a lone CR and a lone LF, a zero, an undefined code point.
+    BookRecord odd = makeRecord("Odd");
+    odd.SetField(Field::Description, QByteArray("one\rtwo\nthree\0four", 18));
+    odd.SetField(Field::Publisher, "Caf\x81 \x90 House");
+    odd.SetField(Field::Price, QByteArray("1\0" "2", 3));
+    h.fixture.writeBytes(recordBytes("First") + odd.bytes().toByteArray() + recordBytes("Last"));
+    h.start();
+    h.list()->setSelection(1);
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral("!"));
+    h.platform.answerNext(MessageAnswer::Ok);
+    pressUpdate(h);
+    BookRecord expected = odd;
+    expected.SetField(Field::Author, "Author of Odd!");
+    BookRecord stored;
+    QVERIFY(h.window->dataFile().ReadRecord(2, stored));
+    QCOMPARE(stored.bytes(), expected.bytes());
+
+    // An edited field goes through the box: its line breaks are stored as CR LF.
+    h.list()->setSelection(1);
+    typeAtEnd(h, QStringLiteral("txtDescription"), QStringLiteral("."));
+    h.platform.answerNext(MessageAnswer::Ok);
+    pressUpdate(h);
+    QVERIFY(h.window->dataFile().ReadRecord(2, stored));
+    QVERIFY(stored.FieldText(Field::Description).startsWith("one\r\ntwo\r\nthree"));
+    QCOMPARE(stored.rawField(Field::Publisher), expected.rawField(Field::Publisher));
+}
+
+void TestEditRecord::typeBoxSwitch()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    FieldBox *type = h.box(QStringLiteral("txtType"));
+    QVERIFY(!type->isEnabled());
+    QTest::mouseDClick(h.label(QStringLiteral("imgStatus")), Qt::LeftButton);
+    QVERIFY(type->isEnabled());
+    typeAtEnd(h, QStringLiteral("txtType"), QStringLiteral(" & Crime"));
+    QVERIFY(editing(h));
+    h.platform.answerNext(MessageAnswer::Ok);
+    pressUpdate(h);
+    BookRecord stored;
+    QVERIFY(h.window->dataFile().ReadRecord(1, stored));
+    QCOMPARE(stored.FieldText(Field::Type), QByteArray("Fiction & Crime"));
+    // Update leaves the switch as it was; a second double-click turns it off.
+    QVERIFY(type->isEnabled());
+    QTest::mouseDClick(h.label(QStringLiteral("imgStatus")), Qt::LeftButton);
+    QVERIFY(!type->isEnabled());
+}
+
+void TestEditRecord::updateWithNoRecordOnDisplay()
+{
+    WindowHarness h;
+    h.start();
+    QTest::mouseDClick(h.label(QStringLiteral("imgStatus")), Qt::LeftButton);
+    typeAtEnd(h, QStringLiteral("txtType"), QStringLiteral("Fiction"));
+    QVERIFY(editing(h));
+    pressUpdate(h);
+    QVERIFY(!editing(h));
+    QCOMPARE(h.platform.events(), QStringList());
+    QCOMPARE(h.fixture.bytes(), QByteArray());
+    QCOMPARE(h.window->recordCount(), 0);
+    QCOMPARE(h.box(QStringLiteral("txtType"))->text(), QString());
+    // Still the empty catalogue: adding is on, the record commands stay off.
+    QVERIFY(h.action(QStringLiteral("mnuRecordAdd"))->isEnabled());
+    for (const QString &name : MainWindow::recordCommandNames()) {
+        QAction *item = h.action(name);
+        QVERIFY2(!(item ? item->isEnabled() : h.find(name)->isEnabled()), qPrintable(name));
+    }
+    QVERIFY(h.list()->isVisible());
+}
+
+void TestEditRecord::failedWriteIsReportedAfterTheConfirmation()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    h.list()->setSelection(2);
+    const QByteArray before = h.fixture.bytes();
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
+    h.platform.setAnswerOkByDefault(true);
+    setFaultHook([](FileOp op, const QString &) { return op == FileOp::Write ? ENOSPC : 0; });
+    pressUpdate(h);
+    setFaultHook({});
+    const QStringList events = h.platform.events();
+    QCOMPARE(events.size(), 4);
+    QCOMPARE(events.mid(0, 2), (QStringList{QStringLiteral("beep"), updated(QStringLiteral("Three"))}));
+    QCOMPARE(events.at(2), QStringLiteral("beep"));
+    QCOMPARE(events.at(3), notice(QStringLiteral("Cannot write record 3 to BOOK.DAT:\n")
+                                  + QString::fromLocal8Bit(strerror(ENOSPC)) + u'.'));
+    QCOMPARE(h.fixture.bytes(), before);
+    // The window shows what the file holds.
+    QCOMPARE(h.window->currentRecord(), 4);
+    h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
+    QCOMPARE(h.box(QStringLiteral("txtAuthor"))->text(), QStringLiteral("Author of Three"));
+}
+
+QTEST_MAIN(TestEditRecord)
+#include "tst_edit_record.moc"

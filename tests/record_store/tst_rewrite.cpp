@@ -1,0 +1,346 @@
+#include "record_store/DataFile.h"
+#include "support/CatalogueFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+Q_DECLARE_METATYPE(shelfmark::FileOp)
+
+namespace {
+
+// Makes one kind of file operation on files whose name ends with target fail.
+class InjectedFault
+{
+public:
+    InjectedFault(FileOp op, int error, const QString &target)
+    {
+        setFaultHook([op, error, target](FileOp called, const QString &path) {
+            return called == op && path.endsWith(target) ? error : 0;
+        });
+    }
+    ~InjectedFault() { setFaultHook({}); }
+};
+
+QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray catalogue(int count)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(count) * BookRecord::Size);
+    for (int i = 1; i <= count; ++i)
+        bytes += recordBytes("Book " + QByteArray::number(i));
+    return bytes;
+}
+
+QByteArray without(const QByteArray &bytes, int number)
+{
+    QByteArray rest = bytes;
+    rest.remove(qsizetype(number - 1) * BookRecord::Size, BookRecord::Size);
+    return rest;
+}
+
+QString tempFile(const CatalogueFixture &fixture) { return QDir(fixture.folder()).filePath("BOOK.TMP"); }
+
+} // namespace
+
+class TestRewrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void removesOneRecord_data();
+    void removesOneRecord();
+    void staleTempFileIsReplaced();
+    void failedStepLeavesCatalogueIntact_data();
+    void failedStepLeavesCatalogueIntact();
+    void diskFillsUpWhileCopying();
+    void incompleteTempFileThatCannotBeRemoved();
+    void readOnlyCatalogue();
+    void readOnlyFolder();
+    void failureAfterTheRename();
+    void reopenFailsAfterTheRename();
+};
+
+void TestRewrite::removesOneRecord_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("number");
+    QTest::newRow("2 of 4") << 4 << 2;
+    QTest::newRow("1 of 4") << 4 << 1;
+    QTest::newRow("4 of 4") << 4 << 4;
+    QTest::newRow("the only record") << 1 << 1;
+    // The copy goes in blocks of 1024 records: the first and last of a block, and the end.
+    QTest::newRow("1024 of 2500") << 2500 << 1024;
+    QTest::newRow("1025 of 2500") << 2500 << 1025;
+    QTest::newRow("2500 of 2500") << 2500 << 2500;
+}
+
+void TestRewrite::removesOneRecord()
+{
+    QFETCH(int, count);
+    QFETCH(int, number);
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(count);
+    fixture.writeBytes(before);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+
+    int tempWrites = 0;
+    setFaultHook([&tempWrites](FileOp op, const QString &path) {
+        tempWrites += op == FileOp::Write && path.endsWith(QLatin1String("BOOK.TMP"));
+        return 0;
+    });
+    bool replaced = false;
+    const IoResult result = file.removeRecord(number, count, replaced);
+    setFaultHook({});
+    QVERIFY2(result.ok(), qPrintable(result.message()));
+    // Large blocks, not a system call per record.
+    QCOMPARE(tempWrites, (count + 1023) / 1024);
+    QVERIFY(replaced);
+    QCOMPARE(fixture.bytes(), without(before, number));
+    QVERIFY(!QFile::exists(tempFile(fixture)));
+
+    // The data file now works on the new file: it counts, reads and appends there.
+    qint32 left = -1;
+    QVERIFY(file.CountRecords(left));
+    QCOMPARE(left, count - 1);
+    QVERIFY(file.WriteRecord(count, makeRecord("Appended")));
+    QCOMPARE(fixture.bytes(), without(before, number) + recordBytes("Appended"));
+}
+
+void TestRewrite::staleTempFileIsReplaced()
+{
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(3);
+    fixture.writeBytes(before);
+    QFile stale(tempFile(fixture));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray(5000, 'x'));
+    stale.close();
+
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    bool replaced = false;
+    QVERIFY(file.removeRecord(3, 3, replaced));
+    QCOMPARE(fixture.bytes(), without(before, 3));
+    QVERIFY(!QFile::exists(tempFile(fixture)));
+}
+
+void TestRewrite::failedStepLeavesCatalogueIntact_data()
+{
+    QTest::addColumn<FileOp>("op");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("staleTemp");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("create BOOK.TMP: no room") << FileOp::Create << ENOSPC << "BOOK.TMP" << false
+                                              << "Cannot create BOOK.TMP";
+    QTest::newRow("write BOOK.TMP: full disk") << FileOp::Write << ENOSPC << "BOOK.TMP" << false
+                                               << "Cannot write BOOK.TMP";
+    QTest::newRow("write BOOK.TMP: I/O error") << FileOp::Write << EIO << "BOOK.TMP" << false
+                                               << "Cannot write BOOK.TMP";
+    QTest::newRow("sync BOOK.TMP") << FileOp::Sync << EIO << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
+    QTest::newRow("read BOOK.DAT") << FileOp::Read << EIO << "BOOK.DAT" << false << "Cannot read BOOK.DAT";
+    QTest::newRow("rename over BOOK.DAT") << FileOp::Rename << EACCES << "BOOK.DAT" << false
+                                          << "Cannot rename BOOK.TMP to BOOK.DAT";
+    QTest::newRow("remove a stale BOOK.TMP") << FileOp::Remove << EACCES << "BOOK.TMP" << true
+                                             << "Cannot remove the BOOK.TMP left from an earlier delete";
+}
+
+void TestRewrite::failedStepLeavesCatalogueIntact()
+{
+    QFETCH(FileOp, op);
+    QFETCH(int, error);
+    QFETCH(QString, target);
+    QFETCH(bool, staleTemp);
+    QFETCH(QString, step);
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(5);
+    fixture.writeBytes(before);
+    if (staleTemp) {
+        QFile stale(tempFile(fixture));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+    }
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+
+    bool replaced = true;
+    IoResult result;
+    {
+        InjectedFault fault(op, error, target);
+        result = file.removeRecord(2, 5, replaced);
+    }
+    QVERIFY(!result.ok());
+    QVERIFY(!replaced);
+    QCOMPARE(result.reason(), reason(error));
+    QCOMPARE(result.what(), QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step);
+    QCOMPARE(fixture.bytes(), before);
+    QCOMPARE(QFile::exists(tempFile(fixture)), staleTemp);
+
+    // Nothing is stuck: the same delete succeeds once the fault is gone.
+    QVERIFY(file.removeRecord(2, 5, replaced));
+    QCOMPARE(fixture.bytes(), without(before, 2));
+    QVERIFY(!QFile::exists(tempFile(fixture)));
+}
+
+void TestRewrite::diskFillsUpWhileCopying()
+{
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(3000);
+    fixture.writeBytes(before);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+
+    // A file size limit lets the kernel take part of the copy and then refuse the rest, as a
+    // disk that fills up does; the limit falls inside the second block.
+    struct rlimit old {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(1500 * BookRecord::Size + 17);
+    // The catalogue itself is larger than the limit; it is only read.
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    bool replaced = true;
+    const IoResult result = file.removeRecord(10, 3000, replaced);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!result.ok());
+    QVERIFY(!replaced);
+    QCOMPARE(result.reason(), reason(EFBIG));
+    QCOMPARE(fixture.bytes(), before);
+    QVERIFY(!QFile::exists(tempFile(fixture)));
+}
+
+void TestRewrite::incompleteTempFileThatCannotBeRemoved()
+{
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(3);
+    fixture.writeBytes(before);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    setFaultHook([](FileOp op, const QString &path) {
+        if (!path.endsWith(QLatin1String("BOOK.TMP")))
+            return 0;
+        return op == FileOp::Write ? ENOSPC : op == FileOp::Remove ? EBUSY : 0;
+    });
+    bool replaced = true;
+    const IoResult result = file.removeRecord(1, 3, replaced);
+    setFaultHook({});
+    QVERIFY(!replaced);
+    // The user learns of both: the delete failed, and a BOOK.TMP is left.
+    QVERIFY(result.reason().startsWith(reason(ENOSPC)));
+    QVERIFY(result.reason().contains(QStringLiteral("The incomplete BOOK.TMP could not be removed: ") + reason(EBUSY)));
+    QCOMPARE(fixture.bytes(), before);
+}
+
+void TestRewrite::readOnlyCatalogue()
+{
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(3);
+    fixture.writeBytes(before);
+    DataFile file(fixture.path());
+    if (geteuid() == 0) {
+        // Root opens any file for writing: refuse it as the system would for a read-only file.
+        InjectedFault fault(FileOp::Create, EACCES, QStringLiteral("BOOK.DAT"));
+        QVERIFY(!file.OpenDataFile());
+    } else {
+        QVERIFY(::chmod(QFile::encodeName(fixture.path()).constData(), 0444) == 0);
+        QVERIFY(!file.OpenDataFile());
+    }
+    QVERIFY(file.isOpen());
+    QVERIFY(!file.isWritable());
+
+    // The folder would allow the rename; a catalogue the user made read-only stays as it is.
+    bool replaced = true;
+    const IoResult result = file.removeRecord(2, 3, replaced);
+    QVERIFY(!result.ok());
+    QVERIFY(!replaced);
+    QCOMPARE(result.what(), QStringLiteral("Cannot delete record 2 from BOOK.DAT"));
+    QCOMPARE(result.reason(), reason(EACCES));
+    QCOMPARE(fixture.bytes(), before);
+    QVERIFY(!QFile::exists(tempFile(fixture)));
+}
+
+void TestRewrite::readOnlyFolder()
+{
+    if (geteuid() == 0)
+        QSKIP("root writes to read-only folders");
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(3);
+    fixture.writeBytes(before);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    const QByteArray folder = QFile::encodeName(fixture.folder());
+    QVERIFY(::chmod(folder.constData(), 0555) == 0);
+    bool replaced = true;
+    const IoResult result = file.removeRecord(2, 3, replaced);
+    ::chmod(folder.constData(), 0755);
+    QVERIFY(!replaced);
+    QCOMPARE(result.what(), QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. Cannot create BOOK.TMP"));
+    QCOMPARE(result.reason(), reason(EACCES));
+    QCOMPARE(fixture.bytes(), before);
+}
+
+void TestRewrite::failureAfterTheRename()
+{
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(4);
+    fixture.writeBytes(before);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    bool replaced = false;
+    IoResult result;
+    {
+        InjectedFault fault(FileOp::SyncFolder, EIO, QString());
+        result = file.removeRecord(3, 4, replaced);
+    }
+    // The new catalogue is in place and in use; the user is told it may not be durable yet.
+    QVERIFY(replaced);
+    QVERIFY(!result.ok());
+    QVERIFY(result.what().startsWith(QStringLiteral("Record 3 is deleted, but")));
+    QCOMPARE(fixture.bytes(), without(before, 3));
+    QVERIFY(!QFile::exists(tempFile(fixture)));
+    QVERIFY(file.WriteRecord(4, makeRecord("Next")));
+    QCOMPARE(fixture.bytes(), without(before, 3) + recordBytes("Next"));
+}
+
+void TestRewrite::reopenFailsAfterTheRename()
+{
+    CatalogueFixture fixture;
+    const QByteArray before = catalogue(4);
+    fixture.writeBytes(before);
+    DataFile file(fixture.path());
+    QVERIFY(file.OpenDataFile());
+    bool replaced = false;
+    IoResult result;
+    {
+        // Creating BOOK.TMP works; opening the renamed catalogue for changes does not.
+        InjectedFault fault(FileOp::Create, EMFILE, QStringLiteral("BOOK.DAT"));
+        result = file.removeRecord(1, 4, replaced);
+    }
+    QVERIFY(replaced);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.reason(), reason(EMFILE));
+    // Reads come from the new file; writes are refused rather than going to the replaced one.
+    QVERIFY(!file.isWritable());
+    BookRecord first;
+    QVERIFY(file.ReadRecord(1, first));
+    QCOMPARE(first, makeRecord("Book 2"));
+    QVERIFY(!file.WriteRecord(1, makeRecord("Lost")));
+    QCOMPARE(fixture.bytes(), without(before, 1));
+}
+
+QTEST_GUILESS_MAIN(TestRewrite)
+#include "tst_rewrite.moc"
