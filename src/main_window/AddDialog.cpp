@@ -2,6 +2,7 @@
 
 #include "../record_store/BookRecord.h"
 #include "../record_store/TypeList.h"
+#include "../ui_platform/Colors.h"
 #include "../ui_platform/FieldBox.h"
 #include "../ui_platform/Fonts.h"
 #include "../ui_platform/Platform.h"
@@ -22,15 +23,6 @@ namespace {
 
 const QColor kLightGray(192, 192, 192);
 const QColor kDarkRed(128, 0, 0);
-
-void setColors(QWidget *widget, const QColor &background)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::Button, background);
-    palette.setColor(QPalette::Window, background);
-    widget->setPalette(palette);
-}
 
 QLabel *makePicture(QWidget *parent, const QString &name, const QString &resource, QSize size,
                     QRect geometry)
@@ -53,7 +45,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     setModal(true);
     move(twips(1920), twips(525));
     setFixedSize(twips(6660), twips(6405));
-    setColors(this, kLightGray);
+    setBackgroundColor(this, kLightGray);
     setAutoFillBackground(true);
 
     makePicture(this, QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"), QSize(406, 61),
@@ -73,9 +65,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
         auto *label = new QLabel(QString::fromLatin1(text), this);
         label->setObjectName(QString::fromLatin1(name));
         label->setFont(captionFont);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kDarkRed);
-        label->setPalette(palette);
+        setTextColor(label, kDarkRed);
         label->setGeometry(twipsRect(left, top, width, 255));
     };
     auto lineBox = [&](const char *name, Field field, int left, int top, int width) {
@@ -83,7 +73,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
         box->setObjectName(QString::fromLatin1(name));
         box->setMaxLength(fieldWidth(field));
         box->setGeometry(twipsRect(left, top, width, 375));
-        setColors(box, Qt::white);
+        setBackgroundColor(box, Qt::white);
         return box;
     };
     auto comboBox = [&](const char *name, bool editable, int left, int top, int width) {
@@ -92,7 +82,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
         combo->setEditable(editable);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setGeometry(twipsRect(left, top, width, 300));
-        setColors(combo, kLightGray);
+        setBackgroundColor(combo, kLightGray);
         return combo;
     };
 
@@ -109,7 +99,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
     txtDescription->setGeometry(twipsRect(1560, 3000, 4695, 1215));
     txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setColors(txtDescription, Qt::white);
+    setBackgroundColor(txtDescription, Qt::white);
     caption("lblDescription", "Description:", 240, 3120, 1335);
 
     txtISBN = lineBox("txtISBN", Field::ISBN, 1560, 4440, 2535);

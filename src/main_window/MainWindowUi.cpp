@@ -1,5 +1,6 @@
 #include "MainWindowUi.h"
 
+#include "../ui_platform/Colors.h"
 #include "../ui_platform/EventLabel.h"
 #include "../ui_platform/FieldBox.h"
 #include "../ui_platform/Fonts.h"
@@ -24,23 +25,6 @@ const QColor kLightGray(192, 192, 192);
 const QColor kDarkGray(128, 128, 128);
 const QColor kCyan(0, 255, 255);
 const QColor kCaptionYellow(255, 255, 128);
-
-void setBackground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    palette.setColor(QPalette::Base, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 EventLabel *makeLabel(QWidget *parent, const QString &name, const QRect &geometry)
 {
@@ -163,7 +147,7 @@ void MainWindowUi::build(QMainWindow *window)
 {
     canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("frmBookClient"));
-    setBackground(canvas, kLightGray);
+    setBackgroundColor(canvas, kLightGray);
     canvas->setMouseTracking(true);
     // The layout reaches down to the status line; keep all of it reachable on a small screen.
     canvas->setMinimumSize(twips(9360), twips(6480));
@@ -214,7 +198,7 @@ void MainWindowUi::build(QMainWindow *window)
 void MainWindowUi::buildToolbar()
 {
     picToolbar = makeLabel(canvas, QStringLiteral("picToolbar"), twipsRect(360, 1800, 3375, 975));
-    setBackground(picToolbar, kLightGray);
+    setBackgroundColor(picToolbar, kLightGray);
 
     int i = 0;
     for (const ToolbarEntry &entry : kToolbarEntries) {
@@ -240,7 +224,7 @@ void MainWindowUi::buildToolbar()
         button.caption->setFrameStyle(QFrame::Box | QFrame::Plain);
         button.caption->setLineWidth(1);
         button.caption->setFont(programFont(Face::SansSerif, 8.25));
-        setBackground(button.caption, kCaptionYellow);
+        setBackgroundColor(button.caption, kCaptionYellow);
         button.caption->hide();
     }
 }
@@ -272,7 +256,7 @@ void MainWindowUi::buildFields()
         box->setObjectName(QString::fromLatin1(entry.box));
         box->setGeometry(geometry);
         box->setFont(boxFont);
-        setBackground(box, kCyan);
+        setBackgroundColor(box, kCyan);
         setTextColor(box, Qt::black);
         if (entry.field == Field::Description)
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -293,7 +277,7 @@ void MainWindowUi::buildFields()
     lstContents->setObjectName(QStringLiteral("lstContents"));
     lstContents->setGeometry(twipsRect(360, 3240, 3495, 3180));
     lstContents->setFont(programFont(Face::Arial, 8.25, true));
-    setBackground(lstContents, kCyan);
+    setBackgroundColor(lstContents, kCyan);
     setTextColor(lstContents, Qt::black);
 }
 

@@ -5,6 +5,7 @@
 #include "../services/HelpTopics.h"
 
 #include "../record_store/Windows1252.h"
+#include "../ui_platform/Colors.h"
 #include "../ui_platform/EventLabel.h"
 #include "../ui_platform/FieldBox.h"
 #include "../ui_platform/IndexList.h"
@@ -21,14 +22,6 @@ namespace shelfmark {
 namespace {
 
 const QColor kLightGray(192, 192, 192);
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 // The Edit menu works only on a record being edited.
 const char *const kEditItems[] = {"mnuEditCopy", "mnuEditCut", "mnuEditPaste", "mnuEditDelete"};

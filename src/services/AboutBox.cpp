@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 
+#include "../ui_platform/Colors.h"
 #include "../ui_platform/Fonts.h"
 #include "../ui_platform/Twips.h"
 
@@ -31,9 +32,7 @@ QLabel *makeText(QWidget *parent, const char *name, const QString &text, const Q
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(frame);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextColor(label, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -1,5 +1,6 @@
 #include "record_store/DataFile.h"
 #include "support/CatalogueFixture.h"
+#include "support/InjectedFault.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +17,6 @@ using namespace shelfmark::test;
 Q_DECLARE_METATYPE(shelfmark::FileOp)
 
 namespace {
-
-// Makes one kind of file operation fail with the given errno until the guard goes.
-class InjectedFault
-{
-public:
-    InjectedFault(FileOp op, int error)
-    {
-        setFaultHook([op, error](FileOp called, const QString &) { return called == op ? error : 0; });
-    }
-    ~InjectedFault() { setFaultHook({}); }
-};
 
 QStringList numberedTitles(int count)
 {

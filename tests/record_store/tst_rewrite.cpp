@@ -1,5 +1,6 @@
 #include "record_store/DataFile.h"
 #include "support/CatalogueFixture.h"
+#include "support/InjectedFault.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,19 +19,6 @@ using namespace shelfmark::test;
 Q_DECLARE_METATYPE(shelfmark::FileOp)
 
 namespace {
-
-// Makes one kind of file operation on files whose name ends with target fail.
-class InjectedFault
-{
-public:
-    InjectedFault(FileOp op, int error, const QString &target)
-    {
-        setFaultHook([op, error, target](FileOp called, const QString &path) {
-            return called == op && path.endsWith(target) ? error : 0;
-        });
-    }
-    ~InjectedFault() { setFaultHook({}); }
-};
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
