@@ -7,8 +7,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace shelfmark;
@@ -238,17 +236,13 @@ void TestDataFile::appendCutShortByTheFileSystemLeavesNoHalfRecord()
     DataFile file(fixture.path());
     QVERIFY(file.OpenDataFile());
 
-    // A file size limit lets the kernel write part of the record and then refuse the rest,
-    // as a disk that fills up during the write does.
-    struct rlimit old {};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = old;
-    limited.rlim_cur = static_cast<rlim_t>(before.size() + 500);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    const IoResult result = file.WriteRecord(3, makeRecord("Third"));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    // The kernel writes part of the record and then refuses the rest.
+    IoResult result;
+    {
+        FileSizeLimit limit(before.size() + 500);
+        QVERIFY(limit.isActive());
+        result = file.WriteRecord(3, makeRecord("Third"));
+    }
 
     QVERIFY(!result.ok());
     QCOMPARE(result.reason(), QString::fromLocal8Bit(strerror(EFBIG)));

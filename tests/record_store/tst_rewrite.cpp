@@ -7,9 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,19 +188,15 @@ void TestRewrite::diskFillsUpWhileCopying()
     DataFile file(fixture.path());
     QVERIFY(file.OpenDataFile());
 
-    // A file size limit lets the kernel take part of the copy and then refuse the rest, as a
-    // disk that fills up does; the limit falls inside the second block.
-    struct rlimit old {};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = old;
-    limited.rlim_cur = static_cast<rlim_t>(1500 * BookRecord::Size + 17);
-    // The catalogue itself is larger than the limit; it is only read.
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    // The kernel takes part of the copy and then refuses the rest; the limit falls inside the
+    // second block. The catalogue itself is larger than the limit; it is only read.
     bool replaced = true;
-    const IoResult result = file.removeRecord(10, 3000, replaced);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    IoResult result;
+    {
+        FileSizeLimit limit(qint64(1500) * BookRecord::Size + 17);
+        QVERIFY(limit.isActive());
+        result = file.removeRecord(10, 3000, replaced);
+    }
 
     QVERIFY(!result.ok());
     QVERIFY(!replaced);
