@@ -160,10 +160,14 @@ void MainWindow::ShowRecord()
     if (m_recordCount == 0)
         return;
     BookRecord record;
-    // A record that cannot be read leaves the display as it was rather than half filled.
-    if (!report(m_dataFile.ReadRecord(m_currentRecord, record)))
+    // A record that cannot be read leaves the display as it was rather than half filled, and
+    // the current record stays the one on display, so an Update cannot write it elsewhere.
+    if (!report(m_dataFile.ReadRecord(m_currentRecord, record))) {
+        m_currentRecord = m_shownRecord;
         return;
+    }
     m_displayBuffer = record;
+    m_shownRecord = m_currentRecord;
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = static_cast<Field>(i);
         m_ui.box(field)->setText(boxTextFromField(record.FieldText(field)));

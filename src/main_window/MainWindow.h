@@ -94,6 +94,9 @@ private:
     qint32 m_currentRecord = 0;
     qint32 m_recordCount = 0;
     qint32 m_scanIndex = 0;
+    // The record whose fields the boxes hold (0 for none); Update writes the boxes to
+    // m_currentRecord, so the two must never point at different records.
+    qint32 m_shownRecord = 0;
     BookRecord m_displayBuffer;
 };
 

@@ -65,6 +65,7 @@ void MainWindow::clearBoxes()
     for (Field field : {Field::Title, Field::Author, Field::Year, Field::Publisher, Field::Description,
                         Field::ISBN, Field::Type, Field::Price, Field::Pages})
         m_ui.box(field)->setText(QString());
+    m_shownRecord = 0;
 }
 
 void MainWindow::AddRecord(Source source)
@@ -201,8 +202,10 @@ void MainWindow::UpdateRecord()
     m_ui.imgOK->hide();
 
     if (!recordShown) {
-        // Back to the empty state: the record commands stay off and the typing is dropped.
-        DisableRecordCommands();
+        // Nothing to overwrite: the typing is dropped; an empty catalogue keeps its record
+        // commands off.
+        if (m_recordCount == 0)
+            DisableRecordCommands();
         clearBoxes();
     } else if (m_currentRecord == m_recordCount) {
         report(SaveShownRecord());

@@ -73,6 +73,7 @@ private slots:
     void typeBoxSwitch();
     void updateWithNoRecordOnDisplay();
     void failedWriteIsReportedAfterTheConfirmation();
+    void unreadableNextRecordIsNeverOverwritten();
 };
 
 void TestEditRecord::whichKeysStartEditing_data()
@@ -386,6 +387,26 @@ void TestEditRecord::failedWriteIsReportedAfterTheConfirmation()
     QCOMPARE(h.window->currentRecord(), 4);
     h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
     QCOMPARE(h.box(QStringLiteral("txtAuthor"))->text(), QStringLiteral("Author of Three"));
+}
+
+void TestEditRecord::unreadableNextRecordIsNeverOverwritten()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    const QByteArray before = h.fixture.bytes();
+    // Record 2 cannot be read: the boxes keep record 1.
+    h.platform.setAnswerOkByDefault(true);
+    setFaultHook([](FileOp op, const QString &) { return op == FileOp::Read ? EIO : 0; });
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    setFaultHook({});
+    QCOMPARE(h.title(), kFive.first());
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
+    pressUpdate(h);
+    // The edit of record 1 lands on record 1; record 2 keeps every byte.
+    const QByteArray after = h.fixture.bytes();
+    QCOMPARE(after.mid(999), before.mid(999));
+    QCOMPARE(after.mid(70, 100).trimmed(), QByteArray("Author of ") + kFive.first().toLatin1() + " Jr.");
 }
 
 QTEST_MAIN(TestEditRecord)

@@ -499,6 +499,8 @@ void TestMainWindow::readFailureWhileBrowsing()
     // The display keeps the record it had rather than showing half of another.
     QCOMPARE(h.title(), QStringLiteral("A"));
     QCOMPARE(h.indicator(), QStringLiteral("Record  1 of  3"));
+    // The current record stays the one on display: an Update now would write record 1.
+    QCOMPARE(h.window->currentRecord(), 1);
     QCOMPARE(h.fixture.bytes(), before);
     // Once the file reads again, browsing goes on.
     h.action(QStringLiteral("mnuRecordLast"))->trigger();
