@@ -94,7 +94,6 @@ void MainWindow::connectCommands()
     onMenu("mnuRecordPrevious", &MainWindow::PreviousRecord);
     onMenu("mnuRecordNext", &MainWindow::NextRecord);
     onMenu("mnuRecordLast", &MainWindow::LastRecord);
-    onMenu("mnuFileExit", &MainWindow::ExitProgram);
 
     auto onButton = [this](const char *name, void (MainWindow::*command)(Source)) {
         connect(m_ui.toolbarButton(QString::fromLatin1(name))->button, &EventLabel::clicked, this,
@@ -104,8 +103,10 @@ void MainWindow::connectCommands()
     onButton("Previous", &MainWindow::PreviousRecord);
     onButton("Next", &MainWindow::NextRecord);
     onButton("Last", &MainWindow::LastRecord);
-    onButton("Exit", &MainWindow::ExitProgram);
 
+    connect(m_ui.action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &MainWindow::ExitProgram);
+    connect(m_ui.toolbarButton(QStringLiteral("Exit"))->button, &EventLabel::clicked, this,
+            &MainWindow::ExitProgram);
     connect(m_ui.lstContents, &IndexList::picked, this, [this] { PickFromIndexList(); });
     connect(m_ui.lstContents, &IndexList::rightReleased, this,
             [this](const QPoint &at) { m_ui.mnuRecord->popup(at); });
@@ -221,9 +222,9 @@ void MainWindow::boundaryMessage(const QString &text)
     m_platform.showMessage(this, text, programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
-void MainWindow::toolbarPrologue(ToolbarButton &button)
+void MainWindow::toolbarPrologue()
 {
-    button.button->repaint();
+    // The button has already been repainted (ToolbarFeedback); the list takes the focus.
     m_ui.lstContents->setFocus();
 }
 
@@ -255,7 +256,7 @@ void MainWindow::FirstRecord(Source source)
 {
     ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("First"));
     if (source == Source::Toolbar)
-        toolbarPrologue(button);
+        toolbarPrologue();
     if (m_currentRecord == 1) {
         button.caption->hide();
         boundaryMessage(QStringLiteral("This is the first record !"));
@@ -270,7 +271,7 @@ void MainWindow::LastRecord(Source source)
 {
     ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Last"));
     if (source == Source::Toolbar)
-        toolbarPrologue(button);
+        toolbarPrologue();
     if (m_currentRecord == m_recordCount) {
         button.caption->hide();
         boundaryMessage(QStringLiteral("This is the last record!"));
@@ -285,7 +286,7 @@ void MainWindow::NextRecord(Source source)
 {
     ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Next"));
     if (source == Source::Toolbar)
-        toolbarPrologue(button);
+        toolbarPrologue();
     if (m_currentRecord == m_recordCount) {
         button.caption->hide();
         boundaryMessage(QStringLiteral("This is the last record!"));
@@ -301,7 +302,7 @@ void MainWindow::PreviousRecord(Source source)
 {
     ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Previous"));
     if (source == Source::Toolbar)
-        toolbarPrologue(button);
+        toolbarPrologue();
     if (m_currentRecord == 1) {
         button.caption->hide();
         boundaryMessage(QStringLiteral("This is the first record !"));
@@ -312,12 +313,7 @@ void MainWindow::PreviousRecord(Source source)
     rebuildIndexListStepping(-1);
 }
 
-void MainWindow::ExitProgram(Source source)
-{
-    if (source == Source::Toolbar)
-        m_ui.toolbarButton(QStringLiteral("Exit"))->button->repaint();
-    close();
-}
+void MainWindow::ExitProgram() { close(); }
 
 void MainWindow::ShowAboutBox()
 {

@@ -45,16 +45,16 @@ public:
     void PreviousRecord(Source source);
     void NextRecord(Source source);
     void LastRecord(Source source);
-    void ExitProgram(Source source);
+    void ExitProgram();
     void ShowAboutBox();
 
     // Changing the catalogue: add through frmAdd, edit in the boxes and Update, delete.
-    void AddRecord(Source source);
+    void AddRecord();
     IoResult SaveAddedRecord(const AddDialog &dialog);
     void EnterEditing();
     void UpdateRecord();
     IoResult SaveShownRecord();
-    void DeleteRecord(Source source);
+    void DeleteRecord();
 
     // The 30 controls that EnableRecordCommands and DisableRecordCommands switch, in order.
     static const QStringList &recordCommandNames();
@@ -73,7 +73,7 @@ private:
     void connectCommands();
     void setRecordCommandsEnabled(bool enabled);
     void boundaryMessage(const QString &text);
-    void toolbarPrologue(ToolbarButton &button);
+    void toolbarPrologue();
     void rebuildIndexList();
     // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1)
     // from where it was, as Next and Previous do.

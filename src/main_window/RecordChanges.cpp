@@ -37,14 +37,14 @@ const char *const kRecordItems[] = {
 
 void MainWindow::connectRecordChanges()
 {
-    connect(m_ui.action(QStringLiteral("mnuRecordAdd")), &QAction::triggered, this,
-            [this] { AddRecord(Source::Menu); });
+    // The toolbar's own step (caption hidden, button repainted) is ToolbarFeedback's.
+    connect(m_ui.action(QStringLiteral("mnuRecordAdd")), &QAction::triggered, this, &MainWindow::AddRecord);
     connect(m_ui.toolbarButton(QStringLiteral("Add"))->button, &EventLabel::clicked, this,
-            [this] { AddRecord(Source::Toolbar); });
+            &MainWindow::AddRecord);
     connect(m_ui.action(QStringLiteral("mnuRecordDelete")), &QAction::triggered, this,
-            [this] { DeleteRecord(Source::Menu); });
+            &MainWindow::DeleteRecord);
     connect(m_ui.toolbarButton(QStringLiteral("Delete"))->button, &EventLabel::clicked, this,
-            [this] { DeleteRecord(Source::Toolbar); });
+            &MainWindow::DeleteRecord);
     for (FieldBox *fieldBox : m_ui.boxes)
         connect(fieldBox, &FieldBox::characterKeyPressed, this, &MainWindow::EnterEditing);
     connect(m_ui.imgOK, &QPushButton::clicked, this, &MainWindow::UpdateRecord);
@@ -68,13 +68,8 @@ void MainWindow::clearBoxes()
     m_shownRecord = 0;
 }
 
-void MainWindow::AddRecord(Source source)
+void MainWindow::AddRecord()
 {
-    if (source == Source::Toolbar) {
-        ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Add"));
-        button.caption->hide();
-        button.button->repaint();
-    }
     // A fresh dialog each time: empty boxes, nothing chosen.
     AddDialog dialog(m_platform, this);
     connect(&dialog, &AddDialog::helpRequested, this, &MainWindow::requestHelp);
@@ -238,13 +233,8 @@ IoResult MainWindow::SaveShownRecord()
     return m_dataFile.WriteRecord(m_currentRecord, m_displayBuffer);
 }
 
-void MainWindow::DeleteRecord(Source source)
+void MainWindow::DeleteRecord()
 {
-    if (source == Source::Toolbar) {
-        ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Delete"));
-        button.caption->hide();
-        button.button->repaint();
-    }
     m_platform.beep();
     const MessageAnswer answer =
         m_platform.showMessage(this,

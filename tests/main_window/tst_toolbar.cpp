@@ -54,6 +54,7 @@ private slots:
     void clockComesBackOnlyFromTheBackground();
     void clickHidesCaptionOfDialogCommands_data();
     void clickHidesCaptionOfDialogCommands();
+    void releasedPictureAndCaptionBeforeTheDialogOpens();
     void logoExchange_data();
     void logoExchange();
     void logoCounterSaturates();
@@ -242,13 +243,38 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     h.list()->setSelection(1);
     h.platform.setAnswerOkByDefault(true);
     // Whatever dialog the command opens is cancelled here; the caption is what is looked at.
-    for (int i = 0; i < 3; ++i)
-        h.platform.onNextDialog([](QDialog &dialog) { dialog.reject(); });
+    for (int i = 0; i < 3; ++i) {
+        h.platform.onNextDialog([](QDialog &dialog) {
+            if (auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("Command2")))
+                cancel->click();
+            else
+                dialog.reject();
+        });
+    }
     h.platform.answerNext(MessageAnswer::No);
     sendMove(h.label(QStringLiteral("img") + name));
     QTest::mouseClick(h.label(QStringLiteral("img") + name), Qt::LeftButton);
     QCOMPARE(h.label(QStringLiteral("lbl") + name)->isVisibleTo(h.window.get()), !hides);
     QCOMPARE(h.label(QStringLiteral("lblStatus"))->text().isEmpty(), false);
+}
+
+void TestToolbar::releasedPictureAndCaptionBeforeTheDialogOpens()
+{
+    WindowHarness h;
+    h.start();
+    ToolbarButton *add = h.window->ui().toolbarButton(QStringLiteral("Add"));
+    sendMove(add->button);
+    bool released = false;
+    bool captionHidden = false;
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        released = pictureOf(add->button) == pictureOf(add->up);
+        captionHidden = add->caption->isHidden();
+        dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+    });
+    QTest::mouseClick(add->button, Qt::LeftButton);
+    QVERIFY(released);
+    QVERIFY(captionHidden);
+    QCOMPARE(h.window->recordCount(), 0);
 }
 
 void TestToolbar::logoExchange_data()
