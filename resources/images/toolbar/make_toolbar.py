@@ -282,8 +282,7 @@ def frame_sunken():
 
 
 FRAMES = {
-    "": (frame_raised, 0),       # normal
-    "-up": (frame_raised, 0),    # released: same as normal
+    "-up": (frame_raised, 0),    # released: the picture the button also starts with
     "-down": (frame_sunken, 1),  # pressed: glyph moves one pixel right and down
 }
 
