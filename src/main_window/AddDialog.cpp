@@ -46,7 +46,6 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     move(twips(1920), twips(525));
     setFixedSize(twips(6660), twips(6405));
     setBackgroundColor(this, kLightGray);
-    setAutoFillBackground(true);
 
     makePicture(this, QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"), QSize(406, 61),
                 twipsRect(240, 120, 6090, 915));

@@ -199,16 +199,20 @@ void MainWindow::FillIndexList()
     report(result);
 }
 
+bool MainWindow::findFirstTitle(const QByteArray &title, qint32 &found)
+{
+    const IoResult result = m_dataFile.findTitle(m_recordCount, title, found);
+    m_scanIndex = found;
+    return report(result);
+}
+
 void MainWindow::PickFromIndexList()
 {
     const int row = m_ui.lstContents->selection();
     if (row < 0)
         return;
-    const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
-    const IoResult result = m_dataFile.findTitle(m_recordCount, title, found);
-    m_scanIndex = found;
-    if (!report(result))
+    if (!findFirstTitle(encodeWindows1252(m_ui.lstContents->entry(row)), found))
         return;
     if (found <= m_recordCount) {
         m_currentRecord = found;

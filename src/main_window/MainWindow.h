@@ -83,6 +83,9 @@ private:
     void requestHelp(const QString &keyword);
     void clearBoxes();
     void selectWithinList(int row);
+    // The first record (from 1) whose trimmed title equals title, in found; RecordCount + 1
+    // when none does. Returns false, after reporting it, when the file could not be read.
+    bool findFirstTitle(const QByteArray &title, qint32 &found);
     // Shows the failure in a message box; returns false so callers can stop.
     bool report(const IoResult &result);
     void tick();

@@ -78,11 +78,8 @@ void MainWindow::AddRecord()
 
     // The title as typed, trailing blanks included, against every stored (trimmed) title;
     // made whichever button closed the dialog.
-    const QByteArray title = fieldFromBoxText(dialog.txtTitle->text());
     qint32 found = 0;
-    const IoResult checked = m_dataFile.findTitle(m_recordCount, title, found);
-    m_scanIndex = found;
-    if (!report(checked))
+    if (!findFirstTitle(fieldFromBoxText(dialog.txtTitle->text()), found))
         return;
     if (found <= m_recordCount) {
         m_platform.beep();
