@@ -2,10 +2,10 @@
 // catalogue of N records made on the fly, and the peak memory of the process.
 // Usage: bench_browse RECORDS [REPEATS]
 
-#include "main_window/MainWindow.h"
-#include "record_store/BookRecord.h"
-#include "ui_platform/IndexList.h"
-#include "ui_platform/QtPlatform.h"
+#include "BookRecord.h"
+#include "IndexList.h"
+#include "MainWindow.h"
+#include "QtPlatform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +48,10 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double elapsedMs(const QElapsedTimer &timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
@@ -93,7 +96,8 @@ int main(int argc, char *argv[])
         picks.push_back(elapsedMs(timer));
     }
 
-    struct rusage usage {};
+    struct rusage usage {
+    };
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%8d records  startup %7.1f ms  next %7.1f ms  pick %7.1f ms  peak memory %6.1f MB"
                 "  (record %d shown)\n",

@@ -1,5 +1,5 @@
-#include "../main_window/MainWindow.h"
-#include "../ui_platform/QtPlatform.h"
+#include "MainWindow.h"
+#include "QtPlatform.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "AddDialog.h"
 
-#include "../record_store/BookRecord.h"
-#include "../record_store/TypeList.h"
-#include "../ui_platform/Colors.h"
-#include "../ui_platform/FieldBox.h"
-#include "../ui_platform/Fonts.h"
-#include "../ui_platform/Platform.h"
-#include "../ui_platform/Twips.h"
+#include "BookRecord.h"
+#include "Colors.h"
+#include "FieldBox.h"
+#include "Fonts.h"
+#include "Platform.h"
+#include "Twips.h"
+#include "TypeList.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -38,7 +38,8 @@ QLabel *makePicture(QWidget *parent, const QString &name, const QString &resourc
 } // namespace
 
 AddDialog::AddDialog(Platform &platform, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_platform(platform)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_platform(platform)
 {
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(programTitle());
@@ -47,10 +48,11 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     setFixedSize(twips(6660), twips(6405));
     setBackgroundColor(this, kLightGray);
 
-    makePicture(this, QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"), QSize(406, 61),
-                twipsRect(240, 120, 6090, 915));
-    QLabel *icon = makePicture(this, QStringLiteral("Image2"), QStringLiteral(":/images/dlg-add.svg"),
-                               QSize(32, 32), twipsRect(480, 360, 510, 510));
+    makePicture(this, QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"),
+                QSize(406, 61), twipsRect(240, 120, 6090, 915));
+    QLabel *icon =
+        makePicture(this, QStringLiteral("Image2"), QStringLiteral(":/images/dlg-add.svg"),
+                    QSize(32, 32), twipsRect(480, 360, 510, 510));
     icon->setFrameStyle(QFrame::Box | QFrame::Plain);
     icon->setLineWidth(1);
 
@@ -124,8 +126,8 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     Command2 = button("Command2", "&Cancel", 2760, 495);
     Command3 = button("Command3", "&Help", 4080, 500);
 
-    QWidget *order[] = {txtTitle, txtAuthor, cboYear, txtPublisher, txtDescription, txtISBN,
-                        txtPages, cboType, txtPrice, Command1, Command2, Command3};
+    QWidget *order[] = {txtTitle, txtAuthor, cboYear,  txtPublisher, txtDescription, txtISBN,
+                        txtPages, cboType,   txtPrice, Command1,     Command2,       Command3};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
@@ -156,8 +158,9 @@ void AddDialog::addPressed()
         title.chop(1);
     if (title.isEmpty()) {
         m_platform.beep();
-        m_platform.showMessage(this, QStringLiteral("The Title field cannot be empty ! This record is not added."),
-                               programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+        m_platform.showMessage(
+            this, QStringLiteral("The Title field cannot be empty ! This record is not added."),
+            programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
         setAddAccepted(false);
     }
     // The dialog never stays open for a correction.

@@ -2,14 +2,14 @@
 
 #include "ToolbarFeedback.h"
 
-#include "../record_store/Windows1252.h"
-#include "../services/AboutBox.h"
-#include "../services/HelpTopics.h"
-#include "../ui_platform/EventLabel.h"
-#include "../ui_platform/FieldBox.h"
-#include "../ui_platform/IndexList.h"
-#include "../ui_platform/Platform.h"
-#include "../ui_platform/Twips.h"
+#include "AboutBox.h"
+#include "EventLabel.h"
+#include "FieldBox.h"
+#include "HelpTopics.h"
+#include "IndexList.h"
+#include "Platform.h"
+#include "Twips.h"
+#include "Windows1252.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,7 +33,8 @@ QString signedNumber(qint32 value)
 
 QString recordIndicator(qint32 record, qint32 count)
 {
-    return QStringLiteral("Record ") + signedNumber(record) + QStringLiteral(" of ") + signedNumber(count);
+    return QStringLiteral("Record ") + signedNumber(record) + QStringLiteral(" of ")
+           + signedNumber(count);
 }
 
 QString clockText(const QTime &time)
@@ -67,19 +68,21 @@ MainWindow::~MainWindow() = default;
 const QStringList &MainWindow::recordCommandNames()
 {
     static const QStringList names = {
-        QStringLiteral("imgDelete"), QStringLiteral("imgFirst"), QStringLiteral("imgLast"),
-        QStringLiteral("imgNext"), QStringLiteral("imgPrevious"), QStringLiteral("imgSearch"),
-        QStringLiteral("imgGoto"), QStringLiteral("imgPrint"), QStringLiteral("imgSort"),
-        QStringLiteral("imgType"), QStringLiteral("imgBackup"),
-        QStringLiteral("mnuRecordDelete"), QStringLiteral("mnuRecordFirst"),
-        QStringLiteral("mnuRecordLast"), QStringLiteral("mnuRecordNext"),
-        QStringLiteral("mnuRecordPrevious"), QStringLiteral("mnuRecordSearch"),
-        QStringLiteral("mnuRecordGoto"), QStringLiteral("mnuRecordPrint"),
-        QStringLiteral("mnuRecordDisplay"), QStringLiteral("mnuRecordType"),
-        QStringLiteral("mnuFileBackup"),
-        QStringLiteral("txtTitle"), QStringLiteral("txtAuthor"), QStringLiteral("txtYear"),
-        QStringLiteral("txtPublisher"), QStringLiteral("txtDescription"), QStringLiteral("txtISBN"),
-        QStringLiteral("txtPages"), QStringLiteral("txtPrice"),
+        QStringLiteral("imgDelete"),       QStringLiteral("imgFirst"),
+        QStringLiteral("imgLast"),         QStringLiteral("imgNext"),
+        QStringLiteral("imgPrevious"),     QStringLiteral("imgSearch"),
+        QStringLiteral("imgGoto"),         QStringLiteral("imgPrint"),
+        QStringLiteral("imgSort"),         QStringLiteral("imgType"),
+        QStringLiteral("imgBackup"),       QStringLiteral("mnuRecordDelete"),
+        QStringLiteral("mnuRecordFirst"),  QStringLiteral("mnuRecordLast"),
+        QStringLiteral("mnuRecordNext"),   QStringLiteral("mnuRecordPrevious"),
+        QStringLiteral("mnuRecordSearch"), QStringLiteral("mnuRecordGoto"),
+        QStringLiteral("mnuRecordPrint"),  QStringLiteral("mnuRecordDisplay"),
+        QStringLiteral("mnuRecordType"),   QStringLiteral("mnuFileBackup"),
+        QStringLiteral("txtTitle"),        QStringLiteral("txtAuthor"),
+        QStringLiteral("txtYear"),         QStringLiteral("txtPublisher"),
+        QStringLiteral("txtDescription"),  QStringLiteral("txtISBN"),
+        QStringLiteral("txtPages"),        QStringLiteral("txtPrice"),
     };
     return names;
 }
@@ -104,7 +107,8 @@ void MainWindow::connectCommands()
     onButton("Next", &MainWindow::NextRecord);
     onButton("Last", &MainWindow::LastRecord);
 
-    connect(m_ui.action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &MainWindow::ExitProgram);
+    connect(m_ui.action(QStringLiteral("mnuFileExit")), &QAction::triggered, this,
+            &MainWindow::ExitProgram);
     connect(m_ui.toolbarButton(QStringLiteral("Exit"))->button, &EventLabel::clicked, this,
             &MainWindow::ExitProgram);
     connect(m_ui.lstContents, &IndexList::picked, this, [this] { PickFromIndexList(); });
@@ -129,10 +133,14 @@ void MainWindow::load()
 
     const IoResult opened = m_dataFile.OpenDataFile();
     if (!opened) {
-        const QString consequence = m_dataFile.isOpen()
-            ? QStringLiteral("The catalogue is shown for reading only; no change can be stored.")
-            : QStringLiteral("ShelfMark starts with an empty catalogue; no change can be stored.");
-        report(IoResult::failure(opened.what(), opened.reason() + QStringLiteral(".\n\n") + consequence));
+        const QString consequence =
+            m_dataFile.isOpen()
+                ? QStringLiteral(
+                    "The catalogue is shown for reading only; no change can be stored.")
+                : QStringLiteral(
+                    "ShelfMark starts with an empty catalogue; no change can be stored.");
+        report(IoResult::failure(opened.what(),
+                                 opened.reason() + QStringLiteral(".\n\n") + consequence));
     }
     m_currentRecord = 1;
     qint32 count = 0;
@@ -223,7 +231,8 @@ void MainWindow::PickFromIndexList()
 void MainWindow::boundaryMessage(const QString &text)
 {
     m_platform.beep();
-    m_platform.showMessage(this, text, programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+    m_platform.showMessage(this, text, programTitle(), MessageIcon::Exclamation,
+                           MessageButtons::Ok);
 }
 
 void MainWindow::toolbarPrologue()
@@ -323,8 +332,8 @@ void MainWindow::ShowAboutBox()
 {
     m_ui.lblStatus->setText(QString());
     // Four captions of the top and bottom rows stay as they are.
-    for (const char *name : {"Previous", "Next", "Search", "Add", "Delete", "Exit", "First", "Last",
-                             "Print", "Goto"})
+    for (const char *name :
+         {"Previous", "Next", "Search", "Add", "Delete", "Exit", "First", "Last", "Print", "Goto"})
         m_ui.toolbarButton(QString::fromLatin1(name))->caption->hide();
     AboutBox box(this);
     m_platform.runModal(box);

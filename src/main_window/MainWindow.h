@@ -2,7 +2,7 @@
 
 #include "MainWindowUi.h"
 
-#include "../record_store/DataFile.h"
+#include "DataFile.h"
 
 #include <QMainWindow>
 

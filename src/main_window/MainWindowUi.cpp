@@ -1,12 +1,12 @@
 #include "MainWindowUi.h"
 
-#include "../ui_platform/Colors.h"
-#include "../ui_platform/EventLabel.h"
-#include "../ui_platform/FieldBox.h"
-#include "../ui_platform/Fonts.h"
-#include "../ui_platform/IndexList.h"
-#include "../ui_platform/ShapeOutline.h"
-#include "../ui_platform/Twips.h"
+#include "Colors.h"
+#include "EventLabel.h"
+#include "FieldBox.h"
+#include "Fonts.h"
+#include "IndexList.h"
+#include "ShapeOutline.h"
+#include "Twips.h"
 
 #include <QAction>
 #include <QIcon>
@@ -49,7 +49,7 @@ EventLabel *makePicture(QWidget *parent, const QString &name, const QString &res
 struct MenuEntry {
     const char *menu;
     const char *name;
-    const char *caption;  // nullptr for a separator
+    const char *caption; // nullptr for a separator
     const char *shortcut;
     bool enabled;
     bool checked;
@@ -96,7 +96,7 @@ constexpr MenuEntry kMenuEntries[] = {
 struct ToolbarEntry {
     const char *name;
     const char *file;
-    int left, top;  // inside the panel
+    int left, top; // inside the panel
     int captionLeft, captionTop, captionWidth;
     const char *caption;
     const char *hint;
@@ -104,26 +104,35 @@ struct ToolbarEntry {
 };
 
 constexpr ToolbarEntry kToolbarEntries[] = {
-    {"Backup", "backup", 0, 0, 120, 1500, 615, "Backup", "Make backup of all records.", "mnuFileBackup"},
+    {"Backup", "backup", 0, 0, 120, 1500, 615, "Backup", "Make backup of all records.",
+     "mnuFileBackup"},
     {"First", "first", 480, 0, 840, 1500, 375, "First", "Goto first record.", "mnuRecordFirst"},
     {"Last", "last", 960, 0, 1320, 1500, 375, "Last", "Goto last record.", "mnuRecordLast"},
-    {"Print", "print", 1440, 0, 1800, 1500, 375, "Print", "Print record on default printer.", "mnuRecordPrint"},
-    {"Delete", "delete", 1920, 0, 2280, 1500, 555, "Delete", "Delete current record.", "mnuRecordDelete"},
-    {"Sort", "sort", 2400, 0, 2520, 1500, 975, "Display Sort", "Display sorted Index.", "mnuRecordDisplay"},
-    {"Goto", "goto", 2880, 0, 3300, 1500, 435, "Goto", "Goto a particular record.", "mnuRecordGoto"},
-    {"Restore", "restore", 0, 480, 240, 2820, 615, "Restore", "Restore backup made previously.", "mnuFileRestore"},
-    {"Previous", "previous", 480, 480, 840, 2820, 675, "Previous", "Goto previous record.", "mnuRecordPrevious"},
+    {"Print", "print", 1440, 0, 1800, 1500, 375, "Print", "Print record on default printer.",
+     "mnuRecordPrint"},
+    {"Delete", "delete", 1920, 0, 2280, 1500, 555, "Delete", "Delete current record.",
+     "mnuRecordDelete"},
+    {"Sort", "sort", 2400, 0, 2520, 1500, 975, "Display Sort", "Display sorted Index.",
+     "mnuRecordDisplay"},
+    {"Goto", "goto", 2880, 0, 3300, 1500, 435, "Goto", "Goto a particular record.",
+     "mnuRecordGoto"},
+    {"Restore", "restore", 0, 480, 240, 2820, 615, "Restore", "Restore backup made previously.",
+     "mnuFileRestore"},
+    {"Previous", "previous", 480, 480, 840, 2820, 675, "Previous", "Goto previous record.",
+     "mnuRecordPrevious"},
     {"Next", "next", 960, 480, 1440, 2820, 375, "Next", "Goto next record.", "mnuRecordNext"},
-    {"Search", "search", 1440, 480, 1800, 2820, 600, "Search", "Search for a record.", "mnuRecordSearch"},
+    {"Search", "search", 1440, 480, 1800, 2820, 600, "Search", "Search for a record.",
+     "mnuRecordSearch"},
     {"Add", "add", 1920, 480, 2400, 2820, 375, "Add", "Add a new record.", "mnuRecordAdd"},
-    {"Type", "type", 2400, 480, 2520, 2820, 975, "Display Type", "Display records by Type.", "mnuRecordType"},
+    {"Type", "type", 2400, 480, 2520, 2820, 975, "Display Type", "Display records by Type.",
+     "mnuRecordType"},
     {"Exit", "exit", 2880, 480, 3480, 2820, 375, "Exit", "Exit application.", "mnuFileExit"},
 };
 
 struct FieldEntry {
     Field field;
     const char *box;
-    int label;  // index of its caption lblLabel(n)
+    int label; // index of its caption lblLabel(n)
     const char *caption;
     int labelLeft, labelTop;
     int left, top, width, height;
@@ -213,12 +222,14 @@ void MainWindowUi::buildToolbar()
                                   base + QStringLiteral("-down.svg"), at);
         button.down->hide();
         // The button starts with the released picture of its Up holder.
-        button.button = makePicture(picToolbar, QStringLiteral("img%1").arg(button.name), QString(), at);
+        button.button =
+            makePicture(picToolbar, QStringLiteral("img%1").arg(button.name), QString(), at);
         button.button->setPixmap(button.up->pixmap());
         button.hint = QString::fromLatin1(entry.hint);
 
-        button.caption = makeLabel(canvas, QStringLiteral("lbl%1").arg(button.name),
-                                   twipsRect(entry.captionLeft, entry.captionTop, entry.captionWidth, 225));
+        button.caption =
+            makeLabel(canvas, QStringLiteral("lbl%1").arg(button.name),
+                      twipsRect(entry.captionLeft, entry.captionTop, entry.captionWidth, 225));
         button.caption->setText(QString::fromLatin1(entry.caption));
         button.caption->setAlignment(Qt::AlignCenter);
         button.caption->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -245,7 +256,8 @@ void MainWindowUi::buildFields()
     };
 
     for (const FieldEntry &entry : kFieldEntries) {
-        makeCaption(entry.label, QString::fromLatin1(entry.caption), entry.labelLeft, entry.labelTop);
+        makeCaption(entry.label, QString::fromLatin1(entry.caption), entry.labelLeft,
+                    entry.labelTop);
         const QRect geometry = twipsRect(entry.left, entry.top, entry.width, entry.height);
         auto *shape = new ShapeOutline(kDarkGray, 2, canvas);
         shape->setObjectName(QStringLiteral("Shape%1").arg(static_cast<int>(entry.field) + 1));
@@ -283,8 +295,9 @@ void MainWindowUi::buildFields()
 
 void MainWindowUi::buildStatusLine()
 {
-    imgStatus = makePicture(canvas, QStringLiteral("imgStatus"), QStringLiteral(":/images/status.svg"),
-                            QRect(twips(4200), twips(6000), 337, 29));
+    imgStatus =
+        makePicture(canvas, QStringLiteral("imgStatus"), QStringLiteral(":/images/status.svg"),
+                    QRect(twips(4200), twips(6000), 337, 29));
 
     const QFont regular = programFont(Face::SansSerif, 8.25);
     const QFont bold = programFont(Face::SansSerif, 8.25, true);
@@ -333,7 +346,8 @@ void MainWindowUi::buildMenus(QMainWindow *window)
 
     // Ctrl+A, Ctrl+D, Ctrl+S and Ctrl+P belong to the window even while a field box has the focus.
     QList<QKeySequence> windowShortcuts;
-    for (const char *name : {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"})
+    for (const char *name :
+         {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"})
         windowShortcuts.append(action(QString::fromLatin1(name))->shortcut());
     for (FieldBox *fieldBox : boxes)
         fieldBox->setPassThroughShortcuts(windowShortcuts);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../record_store/BookRecord.h"
+#include "BookRecord.h"
 
 #include <QList>
 #include <QString>
@@ -23,13 +23,13 @@ class ShapeOutline;
 
 // One of the fourteen toolbar picture buttons with its hidden picture holders and caption.
 struct ToolbarButton {
-    QString name;         // "Add": imgAdd, imgAddUp, imgAddDown, lblAdd
+    QString name; // "Add": imgAdd, imgAddUp, imgAddDown, lblAdd
     EventLabel *button = nullptr;
     EventLabel *up = nullptr;
     EventLabel *down = nullptr;
     EventLabel *caption = nullptr;
     QString hint;
-    QAction *twin = nullptr;  // the menu item that runs the same command
+    QAction *twin = nullptr; // the menu item that runs the same command
 };
 
 // The controls of the main window, built at their fixed places. Object names are the

@@ -2,15 +2,15 @@
 #include "AddDialog.h"
 #include "MainWindow.h"
 
-#include "../services/HelpTopics.h"
+#include "HelpTopics.h"
 
-#include "../record_store/Windows1252.h"
-#include "../ui_platform/Colors.h"
-#include "../ui_platform/EventLabel.h"
-#include "../ui_platform/FieldBox.h"
-#include "../ui_platform/IndexList.h"
-#include "../ui_platform/Platform.h"
-#include "../ui_platform/ShapeOutline.h"
+#include "Colors.h"
+#include "EventLabel.h"
+#include "FieldBox.h"
+#include "IndexList.h"
+#include "Platform.h"
+#include "ShapeOutline.h"
+#include "Windows1252.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +28,9 @@ const char *const kEditItems[] = {"mnuEditCopy", "mnuEditCut", "mnuEditPaste", "
 
 // What editing switches off in the Record menu, so nothing moves away from the edit.
 const char *const kRecordItems[] = {
-    "mnuRecordSearch", "mnuRecordAdd", "mnuRecordDelete", "mnuRecordPrint", "mnuRecordFirst",
-    "mnuRecordPrevious", "mnuRecordNext", "mnuRecordLast", "mnuRecordGoto", "mnuRecordDisplay",
-    "mnuRecordType",
+    "mnuRecordSearch", "mnuRecordAdd",      "mnuRecordDelete", "mnuRecordPrint",
+    "mnuRecordFirst",  "mnuRecordPrevious", "mnuRecordNext",   "mnuRecordLast",
+    "mnuRecordGoto",   "mnuRecordDisplay",  "mnuRecordType",
 };
 
 } // namespace
@@ -38,7 +38,8 @@ const char *const kRecordItems[] = {
 void MainWindow::connectRecordChanges()
 {
     // The toolbar's own step (caption hidden, button repainted) is ToolbarFeedback's.
-    connect(m_ui.action(QStringLiteral("mnuRecordAdd")), &QAction::triggered, this, &MainWindow::AddRecord);
+    connect(m_ui.action(QStringLiteral("mnuRecordAdd")), &QAction::triggered, this,
+            &MainWindow::AddRecord);
     connect(m_ui.toolbarButton(QStringLiteral("Add"))->button, &EventLabel::clicked, this,
             &MainWindow::AddRecord);
     connect(m_ui.action(QStringLiteral("mnuRecordDelete")), &QAction::triggered, this,
@@ -62,8 +63,8 @@ void MainWindow::toggleTypeBox()
 
 void MainWindow::clearBoxes()
 {
-    for (Field field : {Field::Title, Field::Author, Field::Year, Field::Publisher, Field::Description,
-                        Field::ISBN, Field::Type, Field::Price, Field::Pages})
+    for (Field field : {Field::Title, Field::Author, Field::Year, Field::Publisher,
+                        Field::Description, Field::ISBN, Field::Type, Field::Price, Field::Pages})
         m_ui.box(field)->setText(QString());
     m_shownRecord = 0;
 }
@@ -83,10 +84,11 @@ void MainWindow::AddRecord()
         return;
     if (found <= m_recordCount) {
         m_platform.beep();
-        m_platform.showMessage(this,
-                               QStringLiteral("Invalid new entry; the title already existed. The record is "
-                                              "not added to the database. Please try again."),
-                               programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+        m_platform.showMessage(
+            this,
+            QStringLiteral("Invalid new entry; the title already existed. The record is "
+                           "not added to the database. Please try again."),
+            programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
     if (!dialog.AddAccepted())
@@ -119,8 +121,8 @@ void MainWindow::AddRecord()
             return;
         }
         // The blank record stays in the file; the window shows it as it is.
-        report(IoResult::failure(saved.what(), saved.reason() + QStringLiteral(".\n\n")
-                                                   + shortened.message()));
+        report(IoResult::failure(saved.what(),
+                                 saved.reason() + QStringLiteral(".\n\n") + shortened.message()));
     }
     rebuildIndexList();
     ShowRecord();
@@ -130,9 +132,9 @@ void MainWindow::AddRecord()
 IoResult MainWindow::SaveAddedRecord(const AddDialog &dialog)
 {
     const QString texts[FieldCount] = {
-        dialog.txtTitle->text(),   dialog.txtAuthor->text(),      dialog.cboYear->currentText(),
-        dialog.txtPublisher->text(), dialog.txtDescription->text(), dialog.txtISBN->text(),
-        dialog.cboType->currentText(), dialog.txtPages->text(),   dialog.txtPrice->text(),
+        dialog.txtTitle->text(),       dialog.txtAuthor->text(),      dialog.cboYear->currentText(),
+        dialog.txtPublisher->text(),   dialog.txtDescription->text(), dialog.txtISBN->text(),
+        dialog.cboType->currentText(), dialog.txtPages->text(),       dialog.txtPrice->text(),
     };
     for (int i = 0; i < FieldCount; ++i)
         m_displayBuffer.SetField(static_cast<Field>(i), fieldFromBoxText(texts[i]));
@@ -222,7 +224,7 @@ IoResult MainWindow::SaveShownRecord()
         FieldBox *fieldBox = m_ui.box(field);
         const QString text = fieldBox->text();
         const bool unchanged = !fieldBox->document()->isModified()
-            || text == boxTextFromField(m_displayBuffer.FieldText(field));
+                               || text == boxTextFromField(m_displayBuffer.FieldText(field));
         if (!unchanged)
             m_displayBuffer.SetField(field, fieldFromBoxText(text));
         fieldBox->document()->setModified(false);
@@ -235,8 +237,8 @@ void MainWindow::DeleteRecord()
     m_platform.beep();
     const MessageAnswer answer =
         m_platform.showMessage(this,
-                               QStringLiteral("Delete this record: <") + m_ui.box(Field::Title)->text()
-                                   + QStringLiteral("> ?"),
+                               QStringLiteral("Delete this record: <")
+                                   + m_ui.box(Field::Title)->text() + QStringLiteral("> ?"),
                                programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
     if (answer != MessageAnswer::Yes)
         return;

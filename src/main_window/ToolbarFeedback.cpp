@@ -2,9 +2,9 @@
 
 #include "MainWindowUi.h"
 
-#include "../ui_platform/EventLabel.h"
-#include "../ui_platform/FieldBox.h"
-#include "../ui_platform/IndexList.h"
+#include "EventLabel.h"
+#include "FieldBox.h"
+#include "IndexList.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -19,8 +19,8 @@ namespace {
 bool hidesCaptionOnClick(const QString &name)
 {
     return name != QLatin1String("First") && name != QLatin1String("Previous")
-        && name != QLatin1String("Next") && name != QLatin1String("Last")
-        && name != QLatin1String("Exit");
+           && name != QLatin1String("Next") && name != QLatin1String("Last")
+           && name != QLatin1String("Exit");
 }
 
 } // namespace
@@ -43,7 +43,8 @@ ToolbarFeedback::ToolbarFeedback(MainWindowUi &ui, QObject *parent) : QObject(pa
     // Scroll areas report moves on their viewports.
     m_ui.lstContents->viewport()->setMouseTracking(true);
     m_ui.lstContents->viewport()->installEventFilter(this);
-    for (Field field : {Field::Title, Field::Author, Field::Publisher, Field::Description, Field::ISBN}) {
+    for (Field field :
+         {Field::Title, Field::Author, Field::Publisher, Field::Description, Field::ISBN}) {
         m_ui.box(field)->viewport()->setMouseTracking(true);
         m_ui.box(field)->viewport()->installEventFilter(this);
     }
@@ -67,7 +68,8 @@ ToolbarFeedback::ToolbarFeedback(MainWindowUi &ui, QObject *parent) : QObject(pa
             m_ui.imgLogo2->hide();
         }
     });
-    connect(m_ui.imgStatus, &EventLabel::doubleClicked, this, &ToolbarFeedback::resetLogoClickCount);
+    connect(m_ui.imgStatus, &EventLabel::doubleClicked, this,
+            &ToolbarFeedback::resetLogoClickCount);
 }
 
 void ToolbarFeedback::connectButton(ToolbarButton &button)
@@ -75,8 +77,9 @@ void ToolbarFeedback::connectButton(ToolbarButton &button)
     EventLabel *picture = button.button;
     connect(picture, &EventLabel::mousePressed, this,
             [&button](Qt::MouseButton) { button.button->setPixmap(button.down->pixmap()); });
-    connect(picture, &EventLabel::mouseReleased, this,
-            [&button](Qt::MouseButton, const QPoint &) { button.button->setPixmap(button.up->pixmap()); });
+    connect(picture, &EventLabel::mouseReleased, this, [&button](Qt::MouseButton, const QPoint &) {
+        button.button->setPixmap(button.up->pixmap());
+    });
     connect(picture, &EventLabel::mouseMoved, this, [this, &button] { ShowButtonHint(button); });
     // Connected before the command itself, so the released picture is on screen first.
     const bool hideCaption = hidesCaptionOnClick(button.name);

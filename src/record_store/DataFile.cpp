@@ -39,7 +39,8 @@ IoResult DataFile::OpenDataFile()
     }
     m_writable = false;
     m_refusal = reasonOf(error);
-    const IoResult failure = IoResult::fromErrno(QStringLiteral("Cannot open %1 for changes").arg(name()), error);
+    const IoResult failure =
+        IoResult::fromErrno(QStringLiteral("Cannot open %1 for changes").arg(name()), error);
     if (!isPermissionError(error))
         return failure;
     const int readError = m_file.open(m_path, SystemFile::Access::ReadOnly);
@@ -82,8 +83,9 @@ IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
     BookRecord read;
     const qint64 got = m_file.readAt(qint64(number - 1) * RecordLength, read.data(), RecordLength);
     if (got < 0)
-        return IoResult::fromErrno(QStringLiteral("Cannot read record %1 of %2").arg(number).arg(name()),
-                                   static_cast<int>(-got));
+        return IoResult::fromErrno(
+            QStringLiteral("Cannot read record %1 of %2").arg(number).arg(name()),
+            static_cast<int>(-got));
     std::memcpy(buffer.data(), read.data(), static_cast<size_t>(got));
     return IoResult::success();
 }
@@ -135,9 +137,11 @@ IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
     replaced = false;
     // A read-only catalogue stays as it is, even where its folder would allow the rename.
     if (!isWritable() || number < 1 || number > count)
-        return IoResult::failure(QStringLiteral("Cannot delete record %1 from %2").arg(number).arg(name()),
-                                 m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal);
-    const QString what = QStringLiteral("Record %1 is not deleted; %2 is unchanged.").arg(number).arg(name());
+        return IoResult::failure(
+            QStringLiteral("Cannot delete record %1 from %2").arg(number).arg(name()),
+            m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal);
+    const QString what =
+        QStringLiteral("Record %1 is not deleted; %2 is unchanged.").arg(number).arg(name());
 
     const QString temp = tempPath();
     const QString tempName = QFileInfo(temp).fileName();
@@ -145,21 +149,24 @@ IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
         // Left by a delete that was cut short; the catalogue never depends on it.
         if (const int error = SystemFile::remove(temp))
             return IoResult::fromErrno(
-                QStringLiteral("%1 Cannot remove the %2 left from an earlier delete").arg(what, tempName),
+                QStringLiteral("%1 Cannot remove the %2 left from an earlier delete")
+                    .arg(what, tempName),
                 error);
     }
 
     SystemFile copy;
     if (const int error = copy.open(temp, SystemFile::Access::ReadWrite, true))
-        return IoResult::fromErrno(QStringLiteral("%1 Cannot create %2").arg(what, tempName), error);
+        return IoResult::fromErrno(QStringLiteral("%1 Cannot create %2").arg(what, tempName),
+                                   error);
 
     auto abandon = [&](const QString &step, int error) {
         copy.close();
         IoResult failure = IoResult::fromErrno(QStringLiteral("%1 %2").arg(what, step), error);
         if (const int removeError = SystemFile::remove(temp)) {
             failure = IoResult::failure(
-                failure.what(), failure.reason() + QStringLiteral(". The incomplete %1 could not be removed: %2")
-                                                       .arg(tempName, reasonOf(removeError)));
+                failure.what(), failure.reason()
+                                    + QStringLiteral(". The incomplete %1 could not be removed: %2")
+                                          .arg(tempName, reasonOf(removeError)));
         }
         return failure;
     };
@@ -193,8 +200,9 @@ IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
     IoResult result = IoResult::success();
     if (const int error = SystemFile::syncFolderOf(m_path))
         result = IoResult::fromErrno(
-            QStringLiteral("Record %1 is deleted, but the folder of %2 could not be synced; a power cut now "
-                           "could bring the record back")
+            QStringLiteral(
+                "Record %1 is deleted, but the folder of %2 could not be synced; a power cut now "
+                "could bring the record back")
                 .arg(number)
                 .arg(name()),
             error);
@@ -206,11 +214,13 @@ IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
         m_writable = false;
         m_refusal = reasonOf(error);
         if (m_file.open(m_path, SystemFile::Access::ReadOnly) == 0)
-            m_refusal = QStringLiteral("%1 could not be reopened for changes: %2").arg(name(), reasonOf(error));
-        return IoResult::fromErrno(QStringLiteral("Record %1 is deleted, but %2 cannot be reopened for changes")
-                                       .arg(number)
-                                       .arg(name()),
-                                   error);
+            m_refusal = QStringLiteral("%1 could not be reopened for changes: %2")
+                            .arg(name(), reasonOf(error));
+        return IoResult::fromErrno(
+            QStringLiteral("Record %1 is deleted, but %2 cannot be reopened for changes")
+                .arg(number)
+                .arg(name()),
+            error);
     }
     m_file = std::move(reopened);
     return result;
@@ -227,8 +237,9 @@ IoResult DataFile::visitTitles(qint32 count, const TitleVisitor &visit) const
             block.resize(records * RecordLength);
             got = m_file.readAt((first - 1) * RecordLength, block.data(), block.size());
             if (got < 0)
-                return IoResult::fromErrno(QStringLiteral("Cannot read the titles of %1").arg(name()),
-                                           static_cast<int>(-got));
+                return IoResult::fromErrno(
+                    QStringLiteral("Cannot read the titles of %1").arg(name()),
+                    static_cast<int>(-got));
         }
         for (qint64 i = 0; i < records; ++i) {
             const qint64 start = i * RecordLength;

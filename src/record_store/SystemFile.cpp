@@ -59,7 +59,8 @@ int SystemFile::open(const QString &path, Access access, bool truncate)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno;
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
         ::close(fd);
         return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
@@ -138,7 +139,8 @@ qint64 SystemFile::size() const
 {
     if (int error = injected(FileOp::Stat, m_path))
         return -error;
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(m_fd, &info) != 0)
         return -errno;
     return info.st_size;
@@ -160,7 +162,8 @@ int SystemFile::remove(const QString &path)
 
 bool SystemFile::exists(const QString &path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::lstat(nativePath(path).constData(), &info) == 0;
 }
 

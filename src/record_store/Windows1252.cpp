@@ -31,8 +31,7 @@ char toByte(char32_t codePoint)
 }
 
 // Calls visit for each code point; a surrogate pair is one character.
-template <typename Visit>
-void forEachCodePoint(QStringView text, Visit visit)
+template <typename Visit> void forEachCodePoint(QStringView text, Visit visit)
 {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {

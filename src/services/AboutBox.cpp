@@ -1,8 +1,8 @@
 #include "AboutBox.h"
 
-#include "../ui_platform/Colors.h"
-#include "../ui_platform/Fonts.h"
-#include "../ui_platform/Twips.h"
+#include "Colors.h"
+#include "Fonts.h"
+#include "Twips.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -82,14 +82,18 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     setAutoFillBackground(true);
 
     // Image1 lies behind everything else, so it is made first.
-    makePicture(this, "Image1", QStringLiteral(":/images/about-panel.svg"), twipsRect(240, 1560, 4410, 4605));
+    makePicture(this, "Image1", QStringLiteral(":/images/about-panel.svg"),
+                twipsRect(240, 1560, 4410, 4605));
     new AboutLines(this);
-    makePicture(this, "imgLogo", QStringLiteral(":/images/logo.svg"), QRect(twips(480), twips(120), 264, 89));
-    makePicture(this, "Image3", QStringLiteral(":/images/about-photo.svg"), QRect(twips(1200), twips(2640), 168, 108));
+    makePicture(this, "imgLogo", QStringLiteral(":/images/logo.svg"),
+                QRect(twips(480), twips(120), 264, 89));
+    makePicture(this, "Image3", QStringLiteral(":/images/about-photo.svg"),
+                QRect(twips(1200), twips(2640), 168, 108));
     makeText(this, "Label1", QStringLiteral("ShelfMark"), twipsRect(600, 1680, 1455, 375),
              programFont(Face::Arial, 12, true, true), QColor(0, 0, 255));
-    makeText(this, "Label2", QStringLiteral("for Windows, version 1.1b"), twipsRect(1920, 1740, 2295, 255),
-             programFont(Face::Arial, 8.25, true), QColor(255, 0, 0));
+    makeText(this, "Label2", QStringLiteral("for Windows, version 1.1b"),
+             twipsRect(1920, 1740, 2295, 255), programFont(Face::Arial, 8.25, true),
+             QColor(255, 0, 0));
 }
 
 void AboutBox::mousePressEvent(QMouseEvent *event)

@@ -1,6 +1,6 @@
 #include "HelpTopics.h"
 
-#include "../ui_platform/Platform.h"
+#include "Platform.h"
 
 namespace shelfmark {
 

@@ -1,8 +1,8 @@
 #include "YesNoDialog.h"
 
-#include "../ui_platform/Fonts.h"
-#include "../ui_platform/Platform.h"
-#include "../ui_platform/Twips.h"
+#include "Fonts.h"
+#include "Platform.h"
+#include "Twips.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -38,7 +38,8 @@ YesNoDialog::YesNoDialog(QWidget *parent)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto makeButton = [this](const char *name, const QString &caption, int left, const QString &answer) {
+    auto makeButton = [this](const char *name, const QString &caption, int left,
+                             const QString &answer) {
         auto *button = new QPushButton(caption, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(twipsRect(left, 1560, 1100, 500));

@@ -1,6 +1,6 @@
 #include "FieldBox.h"
 
-#include "../record_store/Windows1252.h"
+#include "Windows1252.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -33,7 +33,8 @@ bool FieldBox::isCharacterKey(const QKeyEvent &event)
     if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter
         || key == Qt::Key_Escape || key == Qt::Key_Delete)
         return true;
-    const Qt::KeyboardModifiers mods = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (mods == Qt::ControlModifier && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
         return true;
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
@@ -72,8 +73,9 @@ void FieldBox::keyPressEvent(QKeyEvent *event)
 
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString text = event->text();
-    const bool inserts = lineBreak || (!text.isEmpty() && text.at(0).isPrint()
-                                       && !(event->modifiers() & Qt::ControlModifier));
+    const bool inserts =
+        lineBreak
+        || (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier));
     if (inserts) {
         const int needed = lineBreak ? 2 : storedLength(text);
         if (needed > roomFor(textCursor().selectedText())) {

@@ -19,7 +19,10 @@ public:
     void setText(const QString &text);
 
     // The window's own Ctrl+letter shortcuts that the box must let through.
-    void setPassThroughShortcuts(QList<QKeySequence> shortcuts) { m_passThrough = std::move(shortcuts); }
+    void setPassThroughShortcuts(QList<QKeySequence> shortcuts)
+    {
+        m_passThrough = std::move(shortcuts);
+    }
 
     static bool isCharacterKey(const QKeyEvent &event);
 

@@ -9,8 +9,7 @@ namespace shelfmark {
 
 HelpViewer::HelpViewer(QString collectionFile, QString assistantProgram)
     : m_collectionFile(std::move(collectionFile)), m_assistantProgram(std::move(assistantProgram))
-{
-}
+{}
 
 HelpViewer::~HelpViewer()
 {
@@ -28,8 +27,9 @@ QString HelpViewer::defaultCollectionFile()
 {
     const QDir programDir(QCoreApplication::applicationDirPath());
     // Beside the program in a build tree, or in the shared data folder once installed.
-    for (const QString &candidate : {programDir.filePath(QStringLiteral("help/shelfmark.qhc")),
-                                     programDir.filePath(QStringLiteral("../share/shelfmark/help/shelfmark.qhc"))}) {
+    for (const QString &candidate :
+         {programDir.filePath(QStringLiteral("help/shelfmark.qhc")),
+          programDir.filePath(QStringLiteral("../share/shelfmark/help/shelfmark.qhc"))}) {
         if (QFileInfo::exists(candidate))
             return QDir::cleanPath(candidate);
     }
@@ -44,11 +44,13 @@ QString HelpViewer::defaultAssistantProgram()
 bool HelpViewer::start(QString *reason)
 {
     if (!QFileInfo::exists(m_collectionFile)) {
-        *reason = QStringLiteral("The help file %1 is missing.").arg(QDir::toNativeSeparators(m_collectionFile));
+        *reason = QStringLiteral("The help file %1 is missing.")
+                      .arg(QDir::toNativeSeparators(m_collectionFile));
         return false;
     }
     if (!QFileInfo(m_assistantProgram).isExecutable()) {
-        *reason = QStringLiteral("The help viewer %1 is not installed.").arg(QDir::toNativeSeparators(m_assistantProgram));
+        *reason = QStringLiteral("The help viewer %1 is not installed.")
+                      .arg(QDir::toNativeSeparators(m_assistantProgram));
         return false;
     }
     // An argument list, never a shell: the paths cannot change what is run.

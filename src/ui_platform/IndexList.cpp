@@ -88,7 +88,8 @@ void IndexList::mousePressEvent(QMouseEvent *event)
     QListView::mousePressEvent(event);
     // A click on the entry that is already current still counts as a pick.
     const QModelIndex hit = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && hit.isValid() && hit == before && hit == currentIndex())
+    if (event->button() == Qt::LeftButton && hit.isValid() && hit == before
+        && hit == currentIndex())
         emit picked(hit.row());
 }
 

@@ -64,8 +64,9 @@ void QtPlatform::showHelpTopic(const QString &helpFile, int command, const QStri
         return;
     m_helpFailureShown = true;
     beep();
-    showMessage(QApplication::activeWindow(), QStringLiteral("Help is not available:\n%1").arg(reason),
-                programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+    showMessage(QApplication::activeWindow(),
+                QStringLiteral("Help is not available:\n%1").arg(reason), programTitle(),
+                MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 } // namespace shelfmark

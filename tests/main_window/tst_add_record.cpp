@@ -1,9 +1,9 @@
-#include "support/WindowHarness.h"
+#include "WindowHarness.h"
 
-#include "main_window/AddDialog.h"
-#include "record_store/SystemFile.h"
-#include "record_store/TypeList.h"
-#include "ui_platform/Twips.h"
+#include "AddDialog.h"
+#include "SystemFile.h"
+#include "Twips.h"
+#include "TypeList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,9 +19,10 @@ using namespace shelfmark::test;
 
 namespace {
 
-const QString kEmptyTitle = QStringLiteral("The Title field cannot be empty ! This record is not added.");
-const QString kDuplicate = QStringLiteral(
-    "Invalid new entry; the title already existed. The record is not added to the database. Please try again.");
+const QString kEmptyTitle =
+    QStringLiteral("The Title field cannot be empty ! This record is not added.");
+const QString kDuplicate = QStringLiteral("Invalid new entry; the title already existed. The "
+                                          "record is not added to the database. Please try again.");
 
 // What the user types into frmAdd: "title", "author", "year", "publisher", "description",
 // "isbn", "pages", "price" are typed key by key; "type" is picked from the list.
@@ -46,11 +47,13 @@ ScriptedPlatform::DialogScript fillIn(const Entry &entry, const QString &button)
                 auto *types = dialog.findChild<QComboBox *>(QStringLiteral("cboType"));
                 types->setCurrentIndex(types->findText(it.value()));
             } else if (it.key() == QLatin1String("year")) {
-                typeInto(dialog.findChild<QComboBox *>(QStringLiteral("cboYear"))->lineEdit(), it.value());
+                typeInto(dialog.findChild<QComboBox *>(QStringLiteral("cboYear"))->lineEdit(),
+                         it.value());
             } else {
                 QString name = it.key();
-                name = QStringLiteral("txt") + (name == QLatin1String("isbn") ? QStringLiteral("ISBN")
-                                                                             : name.left(1).toUpper() + name.mid(1));
+                name = QStringLiteral("txt")
+                       + (name == QLatin1String("isbn") ? QStringLiteral("ISBN")
+                                                        : name.left(1).toUpper() + name.mid(1));
                 QWidget *box = dialog.findChild<QWidget *>(name);
                 QVERIFY2(box, qPrintable(name));
                 typeInto(box, it.value());
@@ -67,7 +70,8 @@ BookRecord recordOf(const Entry &entry)
     record.SetField(Field::Author, entry.value("author").toLatin1());
     record.SetField(Field::Year, entry.value("year").toLatin1());
     record.SetField(Field::Publisher, entry.value("publisher").toLatin1());
-    record.SetField(Field::Description, entry.value("description").toLatin1().replace("\n", "\r\n"));
+    record.SetField(Field::Description,
+                    entry.value("description").toLatin1().replace("\n", "\r\n"));
     record.SetField(Field::ISBN, entry.value("isbn").toLatin1());
     record.SetField(Field::Type, entry.value("type").toLatin1());
     record.SetField(Field::Pages, entry.value("pages").toLatin1());
@@ -105,8 +109,10 @@ void TestAddRecord::typeList()
     QCOMPARE(types.size(), 55);
     QCOMPARE(types.first(), QStringLiteral("Academic"));
     QCOMPARE(types.last(), QStringLiteral("Yearbook"));
-    QCOMPARE(types.indexOf(QStringLiteral("General")) + 1, types.indexOf(QStringLiteral("Gardening")));
-    QCOMPARE(types.indexOf(QStringLiteral("Medicine")) + 1, types.indexOf(QStringLiteral("Management")));
+    QCOMPARE(types.indexOf(QStringLiteral("General")) + 1,
+             types.indexOf(QStringLiteral("Gardening")));
+    QCOMPARE(types.indexOf(QStringLiteral("Medicine")) + 1,
+             types.indexOf(QStringLiteral("Management")));
     // Apart from those two the list is in alphabetical order, with no repeats.
     QStringList rest = types;
     rest.removeOne(QStringLiteral("General"));
@@ -159,9 +165,9 @@ void TestAddRecord::dialogStartsEmpty()
     QCOMPARE(dialog.txtPrice->maxLength(), 15);
 
     // Tab order: the nine inputs, then Add, Cancel, Help.
-    const QStringList order = {"txtTitle", "txtAuthor", "cboYear", "txtPublisher", "txtDescription",
-                               "txtISBN", "txtPages", "cboType", "txtPrice", "Command1", "Command2",
-                               "Command3"};
+    const QStringList order = {"txtTitle",       "txtAuthor", "cboYear",  "txtPublisher",
+                               "txtDescription", "txtISBN",   "txtPages", "cboType",
+                               "txtPrice",       "Command1",  "Command2", "Command3"};
     QWidget *widget = dialog.txtTitle;
     for (qsizetype i = 1; i < order.size(); ++i) {
         widget = widget->nextInFocusChain();
@@ -206,12 +212,13 @@ void TestAddRecord::dialogLayout()
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     const Qt::WindowFlags flags = dialog.windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
-    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                       | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+    QVERIFY(!(flags
+              & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                 | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
     QWidget *control = dialog.findChild<QWidget *>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(),
-             twipsRect(twipsGeometry.x(), twipsGeometry.y(), twipsGeometry.width(), twipsGeometry.height()));
+    QCOMPARE(control->geometry(), twipsRect(twipsGeometry.x(), twipsGeometry.y(),
+                                            twipsGeometry.width(), twipsGeometry.height()));
 }
 
 void TestAddRecord::dialogFontsAndColors()
@@ -295,42 +302,53 @@ void TestAddRecord::adds_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("added");
-    QTest::addColumn<QString>("shown");  // the title on display afterwards
+    QTest::addColumn<QString>("shown"); // the title on display afterwards
     QTest::addColumn<QString>("indicator");
     QTest::addColumn<QStringList>("messages");
 
     const QStringList three = {"One", "Dune", "Three"};
     const QStringList none;
-    QTest::newRow("to an empty catalogue") << QStringList() << Entry{{"title", "Dune"}} << "Command1" << true
-                                           << "Dune" << "Record  1 of  1" << none;
-    QTest::newRow("after the last") << three << Entry{{"title", "Emma"}} << "Command1" << true << "Emma"
-                                    << "Record  4 of  4" << none;
-    QTest::newRow("five-digit year") << three << Entry{{"title", "Emma"}, {"year", "19999"}} << "Command1"
-                                     << true << "Emma" << "Record  4 of  4" << none;
+    QTest::newRow("to an empty catalogue")
+        << QStringList() << Entry{{"title", "Dune"}} << "Command1" << true << "Dune"
+        << "Record  1 of  1" << none;
+    QTest::newRow("after the last")
+        << three << Entry{{"title", "Emma"}} << "Command1" << true << "Emma"
+        << "Record  4 of  4" << none;
+    QTest::newRow("five-digit year")
+        << three << Entry{{"title", "Emma"}, {"year", "19999"}} << "Command1" << true << "Emma"
+        << "Record  4 of  4" << none;
     QTest::newRow("year and type from the lists")
         << three << Entry{{"title", "Emma"}, {"year", "1985"}, {"type", "Fantasy/Science Fiction"}}
-        << "Command1" << true << "Emma" << "Record  4 of  4" << none;
-    QTest::newRow("letter case differs") << three << Entry{{"title", "dune"}} << "Command1" << true << "dune"
-                                         << "Record  4 of  4" << none;
+        << "Command1" << true << "Emma"
+        << "Record  4 of  4" << none;
+    QTest::newRow("letter case differs")
+        << three << Entry{{"title", "dune"}} << "Command1" << true << "dune"
+        << "Record  4 of  4" << none;
     // The title as typed passes the check; stored trimmed, the lookup then finds the older one.
-    QTest::newRow("trailing blank") << three << Entry{{"title", "Dune "}} << "Command1" << true << "Dune"
-                                    << "Record  2 of  4" << none;
-    QTest::newRow("duplicate") << three << Entry{{"title", "Dune"}, {"author", "X"}} << "Command1" << false
-                               << "One" << "Record  1 of  3" << QStringList{notice(kDuplicate)};
+    QTest::newRow("trailing blank")
+        << three << Entry{{"title", "Dune "}} << "Command1" << true << "Dune"
+        << "Record  2 of  4" << none;
+    QTest::newRow("duplicate") << three << Entry{{"title", "Dune"}, {"author", "X"}} << "Command1"
+                               << false << "One"
+                               << "Record  1 of  3" << QStringList{notice(kDuplicate)};
     QTest::newRow("cancel with an existing title")
-        << three << Entry{{"title", "Three"}} << "Command2" << false << "One" << "Record  1 of  3"
-        << QStringList{notice(kDuplicate)};
-    QTest::newRow("cancel with a new title") << three << Entry{{"title", "Emma"}} << "Command2" << false
-                                             << "One" << "Record  1 of  3" << none;
-    QTest::newRow("empty title") << three << Entry{{"author", "Someone"}} << "Command1" << false << "One"
+        << three << Entry{{"title", "Three"}} << "Command2" << false << "One"
+        << "Record  1 of  3" << QStringList{notice(kDuplicate)};
+    QTest::newRow("cancel with a new title")
+        << three << Entry{{"title", "Emma"}} << "Command2" << false << "One"
+        << "Record  1 of  3" << none;
+    QTest::newRow("empty title") << three << Entry{{"author", "Someone"}} << "Command1" << false
+                                 << "One"
                                  << "Record  1 of  3" << QStringList{notice(kEmptyTitle)};
-    QTest::newRow("title of blanks") << three << Entry{{"title", "   "}} << "Command1" << false << "One"
-                                     << "Record  1 of  3" << QStringList{notice(kEmptyTitle)};
+    QTest::newRow("title of blanks")
+        << three << Entry{{"title", "   "}} << "Command1" << false << "One"
+        << "Record  1 of  3" << QStringList{notice(kEmptyTitle)};
     QTest::newRow("empty title, a record without title")
-        << QStringList{"One", ""} << Entry{} << "Command1" << false << "One" << "Record  1 of  2"
-        << QStringList{notice(kEmptyTitle), notice(kDuplicate)};
-    QTest::newRow("empty title, empty catalogue") << QStringList() << Entry{} << "Command1" << false << ""
-                                                  << "" << QStringList{notice(kEmptyTitle)};
+        << QStringList{"One", ""} << Entry{} << "Command1" << false << "One"
+        << "Record  1 of  2" << QStringList{notice(kEmptyTitle), notice(kDuplicate)};
+    QTest::newRow("empty title, empty catalogue")
+        << QStringList() << Entry{} << "Command1" << false << ""
+        << "" << QStringList{notice(kEmptyTitle)};
 }
 
 void TestAddRecord::adds()
@@ -377,10 +395,14 @@ void TestAddRecord::allNineFieldsAreStored()
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("One")});
     h.start();
-    const Entry entry = {{"title", "Emma"},           {"author", "Jane Austen"},
-                         {"year", "1816"},            {"publisher", "John Murray"},
-                         {"description", "A novel\nof manners"}, {"isbn", "0-14-143958-7"},
-                         {"pages", "474"},            {"type", "Classic"},
+    const Entry entry = {{"title", "Emma"},
+                         {"author", "Jane Austen"},
+                         {"year", "1816"},
+                         {"publisher", "John Murray"},
+                         {"description", "A novel\nof manners"},
+                         {"isbn", "0-14-143958-7"},
+                         {"pages", "474"},
+                         {"type", "Classic"},
                          {"price", "12.50"}};
     h.platform.onNextDialog(fillIn(entry, QStringLiteral("Command1")));
     QTest::keySequence(h.window.get(), QKeySequence(QStringLiteral("Ctrl+A")));
@@ -390,7 +412,8 @@ void TestAddRecord::allNineFieldsAreStored()
     QVERIFY(h.window->dataFile().ReadRecord(2, stored));
     QCOMPARE(stored, recordOf(entry));
     QCOMPARE(stored.FieldText(Field::Description), QByteArray("A novel\r\nof manners"));
-    QCOMPARE(h.box(QStringLiteral("txtDescription"))->text(), QStringLiteral("A novel\nof manners"));
+    QCOMPARE(h.box(QStringLiteral("txtDescription"))->text(),
+             QStringLiteral("A novel\nof manners"));
     QCOMPARE(h.box(QStringLiteral("txtType"))->text(), QStringLiteral("Classic"));
     QCOMPARE(h.indicator(), QStringLiteral("Record  2 of  2"));
 }
@@ -422,7 +445,8 @@ void TestAddRecord::toolbarButtonHidesItsCaption()
     bool hiddenWhileOpen = false;
     h.platform.onNextDialog([&](QDialog &dialog) {
         hiddenWhileOpen = caption->isHidden();
-        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
+                          Qt::LeftButton);
     });
     QTest::mouseClick(h.label(QStringLiteral("imgAdd")), Qt::LeftButton);
     QVERIFY(hiddenWhileOpen);
@@ -432,7 +456,7 @@ void TestAddRecord::toolbarButtonHidesItsCaption()
 void TestAddRecord::failedWriteLeavesNoRecord_data()
 {
     QTest::addColumn<QStringList>("catalogue");
-    QTest::addColumn<int>("failingWrite");  // 1: the blank append, 2: the record itself
+    QTest::addColumn<int>("failingWrite"); // 1: the blank append, 2: the record itself
     QTest::addColumn<bool>("cutFails");
     QTest::newRow("append fails") << QStringList{"One", "Two"} << 1 << false;
     QTest::newRow("record fails") << QStringList{"One", "Two"} << 2 << false;

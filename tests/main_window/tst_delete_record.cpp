@@ -1,6 +1,6 @@
-#include "support/WindowHarness.h"
+#include "WindowHarness.h"
 
-#include "record_store/SystemFile.h"
+#include "SystemFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +18,9 @@ namespace {
 
 QString question(const QString &title)
 {
-    return ScriptedPlatform::describe(QStringLiteral("Delete this record: <") + title + QStringLiteral("> ?"),
-                                      QStringLiteral("ShelfMark"), MessageIcon::Stop, MessageButtons::YesNo);
+    return ScriptedPlatform::describe(
+        QStringLiteral("Delete this record: <") + title + QStringLiteral("> ?"),
+        QStringLiteral("ShelfMark"), MessageIcon::Stop, MessageButtons::YesNo);
 }
 
 QByteArray catalogueBytes(const QStringList &titles)
@@ -66,9 +67,10 @@ void TestDeleteRecord::deletes_data()
     QTest::newRow("4 of 4") << four << 4 << 3 << "Three" << 2;
     QTest::newRow("1 of 4") << four << 1 << 1 << "Two" << 0;
     // Only the record on display goes; its twin stays (the lookup by title always shows the first).
-    QTest::newRow("twins: the first of two apart") << QStringList{"One", "Twin", "Three", "Twin"} << 2 << 2
-                                                   << "Three" << 1;
-    QTest::newRow("twins: the first") << QStringList{"Twin", "Twin", "Three"} << 1 << 1 << "Twin" << 0;
+    QTest::newRow("twins: the first of two apart")
+        << QStringList{"One", "Twin", "Three", "Twin"} << 2 << 2 << "Three" << 1;
+    QTest::newRow("twins: the first")
+        << QStringList{"Twin", "Twin", "Three"} << 1 << 1 << "Twin" << 0;
 }
 
 void TestDeleteRecord::deletes()
@@ -88,7 +90,8 @@ void TestDeleteRecord::deletes()
     h.platform.answerNext(MessageAnswer::Yes);
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
 
-    QCOMPARE(h.platform.events(), (QStringList{QStringLiteral("beep"), question(catalogue.at(deleted - 1))}));
+    QCOMPARE(h.platform.events(),
+             (QStringList{QStringLiteral("beep"), question(catalogue.at(deleted - 1))}));
     QStringList left = catalogue;
     left.removeAt(deleted - 1);
     QCOMPARE(h.fixture.bytes(), catalogueBytes(left));
@@ -133,7 +136,8 @@ void TestDeleteRecord::answerNoChangesNothing()
     const QByteArray before = h.fixture.bytes();
     h.platform.answerNext(MessageAnswer::No);
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
-    QCOMPARE(h.platform.events(), (QStringList{QStringLiteral("beep"), question(QStringLiteral("One"))}));
+    QCOMPARE(h.platform.events(),
+             (QStringList{QStringLiteral("beep"), question(QStringLiteral("One"))}));
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(h.title(), QStringLiteral("One"));
     QCOMPARE(h.list()->entries().size(), 2);
@@ -175,10 +179,14 @@ void TestDeleteRecord::failedStepKeepsEverything_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("step");
-    QTest::newRow("create BOOK.TMP") << FileOp::Create << EACCES << "BOOK.TMP" << "Cannot create BOOK.TMP";
-    QTest::newRow("write BOOK.TMP") << FileOp::Write << ENOSPC << "BOOK.TMP" << "Cannot write BOOK.TMP";
-    QTest::newRow("sync BOOK.TMP") << FileOp::Sync << EIO << "BOOK.TMP" << "Cannot write BOOK.TMP";
-    QTest::newRow("rename") << FileOp::Rename << EBUSY << "BOOK.DAT" << "Cannot rename BOOK.TMP to BOOK.DAT";
+    QTest::newRow("create BOOK.TMP") << FileOp::Create << EACCES << "BOOK.TMP"
+                                     << "Cannot create BOOK.TMP";
+    QTest::newRow("write BOOK.TMP") << FileOp::Write << ENOSPC << "BOOK.TMP"
+                                    << "Cannot write BOOK.TMP";
+    QTest::newRow("sync BOOK.TMP") << FileOp::Sync << EIO << "BOOK.TMP"
+                                   << "Cannot write BOOK.TMP";
+    QTest::newRow("rename") << FileOp::Rename << EBUSY << "BOOK.DAT"
+                            << "Cannot rename BOOK.TMP to BOOK.DAT";
 }
 
 void TestDeleteRecord::failedStepKeepsEverything()
@@ -194,16 +202,20 @@ void TestDeleteRecord::failedStepKeepsEverything()
     h.list()->setSelection(1);
     const QByteArray before = h.fixture.bytes();
 
-    setFaultHook([&](FileOp called, const QString &path) { return called == op && path.endsWith(target) ? error : 0; });
+    setFaultHook([&](FileOp called, const QString &path) {
+        return called == op && path.endsWith(target) ? error : 0;
+    });
     h.platform.answerNext(MessageAnswer::Yes);
     h.platform.setAnswerOkByDefault(true);
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
     setFaultHook({});
 
-    QCOMPARE(h.platform.events(),
-             (QStringList{QStringLiteral("beep"), question(QStringLiteral("Two")), QStringLiteral("beep"),
-                          notice(QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step
-                                 + QStringLiteral(":\n") + QString::fromLocal8Bit(strerror(error)) + u'.')}));
+    QCOMPARE(
+        h.platform.events(),
+        (QStringList{
+            QStringLiteral("beep"), question(QStringLiteral("Two")), QStringLiteral("beep"),
+            notice(QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step
+                   + QStringLiteral(":\n") + QString::fromLocal8Bit(strerror(error)) + u'.')}));
     QCOMPARE(h.fixture.bytes(), before);
     QVERIFY(!QFile::exists(QDir(h.fixture.folder()).filePath("BOOK.TMP")));
     // The window still shows the catalogue as it is on disk, the record still on display.
@@ -229,8 +241,10 @@ void TestDeleteRecord::deleteThenAdd()
     h.platform.answerNext(MessageAnswer::Yes);
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
     h.platform.onNextDialog([](QDialog &dialog) {
-        QTest::keyClicks(dialog.findChild<QWidget *>(QStringLiteral("txtTitle")), QStringLiteral("New"));
-        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::keyClicks(dialog.findChild<QWidget *>(QStringLiteral("txtTitle")),
+                         QStringLiteral("New"));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command1")),
+                          Qt::LeftButton);
     });
     h.action(QStringLiteral("mnuRecordAdd"))->trigger();
     QCOMPARE(h.fixture.bytes().size(), 999);

@@ -1,7 +1,7 @@
-#include "support/WindowHarness.h"
+#include "WindowHarness.h"
 
-#include "record_store/SystemFile.h"
-#include "ui_platform/ShapeOutline.h"
+#include "ShapeOutline.h"
+#include "SystemFile.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -19,20 +19,22 @@ const QColor kLightGray(192, 192, 192);
 
 QString updated(const QString &title)
 {
-    return ScriptedPlatform::describe(QStringLiteral("Record : <") + title + QStringLiteral("> has been updated."),
-                                      QStringLiteral("ShelfMark"), MessageIcon::Information, MessageButtons::Ok);
+    return ScriptedPlatform::describe(
+        QStringLiteral("Record : <") + title + QStringLiteral("> has been updated."),
+        QStringLiteral("ShelfMark"), MessageIcon::Information, MessageButtons::Ok);
 }
 
 const QStringList kFive = {"One", "Two", "Three", "Four", "Five"};
 
 const QStringList kEditItems = {"mnuEditCopy", "mnuEditCut", "mnuEditPaste", "mnuEditDelete"};
-const QStringList kRecordItems = {"mnuRecordSearch", "mnuRecordAdd",      "mnuRecordDelete", "mnuRecordPrint",
-                                  "mnuRecordFirst",  "mnuRecordPrevious", "mnuRecordNext",   "mnuRecordLast",
-                                  "mnuRecordGoto",   "mnuRecordDisplay",  "mnuRecordType"};
+const QStringList kRecordItems = {"mnuRecordSearch",  "mnuRecordAdd",   "mnuRecordDelete",
+                                  "mnuRecordPrint",   "mnuRecordFirst", "mnuRecordPrevious",
+                                  "mnuRecordNext",    "mnuRecordLast",  "mnuRecordGoto",
+                                  "mnuRecordDisplay", "mnuRecordType"};
 // What editing leaves alone.
-const QStringList kStayOn = {"mnuFileBackup",  "mnuFileRestore", "mnuFileExit",     "mnuOptionNormal",
-                             "mnuOptionBold",  "mnuOptionItalic", "mnuOptionIndex", "mnuOptionWhite",
-                             "mnuAboutHelp",   "mnuAboutAbout"};
+const QStringList kStayOn = {
+    "mnuFileBackup",   "mnuFileRestore", "mnuFileExit",    "mnuOptionNormal", "mnuOptionBold",
+    "mnuOptionItalic", "mnuOptionIndex", "mnuOptionWhite", "mnuAboutHelp",    "mnuAboutAbout"};
 
 // Types text at the end of a box, as the user would after clicking into it.
 void typeAtEnd(WindowHarness &h, const QString &box, const QString &text)
@@ -48,10 +50,7 @@ void pressUpdate(WindowHarness &h)
     QTest::mouseClick(h.find<QPushButton>(QStringLiteral("imgOK")), Qt::LeftButton);
 }
 
-bool editing(WindowHarness &h)
-{
-    return h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible();
-}
+bool editing(WindowHarness &h) { return h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible(); }
 
 } // namespace
 
@@ -98,7 +97,8 @@ void TestEditRecord::whichKeysStartEditing_data()
     QTest::newRow("down") << "txtDescription" << int(Qt::Key_Down) << none << false;
     QTest::newRow("home") << "txtTitle" << int(Qt::Key_Home) << none << false;
     QTest::newRow("end") << "txtTitle" << int(Qt::Key_End) << none << false;
-    QTest::newRow("shift alone") << "txtTitle" << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("shift alone") << "txtTitle" << int(Qt::Key_Shift) << int(Qt::ShiftModifier)
+                                 << false;
     QTest::newRow("F1") << "txtTitle" << int(Qt::Key_F1) << none << false;
     QTest::newRow("tab") << "txtTitle" << int(Qt::Key_Tab) << none << false;
     // The Type box ignores typing until it is switched on.
@@ -217,7 +217,8 @@ void TestEditRecord::update_data()
     QTest::newRow("5 of 5") << kFive << 5 << 4 << 3;
     QTest::newRow("1 of 1") << QStringList{"Only"} << 1 << 1 << 0;
     // The list lookup decides: record 4 shares its title with record 2.
-    QTest::newRow("3 of 5, twins") << QStringList{"One", "Twin", "Three", "Twin", "Five"} << 3 << 2 << 3;
+    QTest::newRow("3 of 5, twins")
+        << QStringList{"One", "Twin", "Three", "Twin", "Five"} << 3 << 2 << 3;
 }
 
 void TestEditRecord::update()
@@ -297,7 +298,9 @@ void TestEditRecord::untouchedFieldsKeepTheirBytes()
     BookRecord odd = makeRecord("Odd");
     odd.SetField(Field::Description, QByteArray("one\rtwo\nthree\0four", 18));
     odd.SetField(Field::Publisher, "Caf\x81 \x90 House");
-    odd.SetField(Field::Price, QByteArray("1\0" "2", 3));
+    odd.SetField(Field::Price, QByteArray("1\0"
+                                          "2",
+                                          3));
     h.fixture.writeBytes(recordBytes("First") + odd.bytes().toByteArray() + recordBytes("Last"));
     h.start();
     h.list()->setSelection(1);
@@ -378,7 +381,8 @@ void TestEditRecord::failedWriteIsReportedAfterTheConfirmation()
     setFaultHook({});
     const QStringList events = h.platform.events();
     QCOMPARE(events.size(), 4);
-    QCOMPARE(events.mid(0, 2), (QStringList{QStringLiteral("beep"), updated(QStringLiteral("Three"))}));
+    QCOMPARE(events.mid(0, 2),
+             (QStringList{QStringLiteral("beep"), updated(QStringLiteral("Three"))}));
     QCOMPARE(events.at(2), QStringLiteral("beep"));
     QCOMPARE(events.at(3), notice(QStringLiteral("Cannot write record 3 to BOOK.DAT:\n")
                                   + QString::fromLocal8Bit(strerror(ENOSPC)) + u'.'));
@@ -406,7 +410,8 @@ void TestEditRecord::unreadableNextRecordIsNeverOverwritten()
     // The edit of record 1 lands on record 1; record 2 keeps every byte.
     const QByteArray after = h.fixture.bytes();
     QCOMPARE(after.mid(999), before.mid(999));
-    QCOMPARE(after.mid(70, 100).trimmed(), QByteArray("Author of ") + kFive.first().toLatin1() + " Jr.");
+    QCOMPARE(after.mid(70, 100).trimmed(),
+             QByteArray("Author of ") + kFive.first().toLatin1() + " Jr.");
 }
 
 QTEST_MAIN(TestEditRecord)

@@ -1,7 +1,7 @@
-#include "support/WindowHarness.h"
+#include "WindowHarness.h"
 
-#include "record_store/SystemFile.h"
-#include "ui_platform/ShapeOutline.h"
+#include "ShapeOutline.h"
+#include "SystemFile.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -80,10 +80,11 @@ private slots:
     void readFailureWhileBrowsing();
 
 private:
-    const QStringList m_alwaysOn = {QStringLiteral("imgAdd"), QStringLiteral("imgRestore"),
-                                    QStringLiteral("imgExit"), QStringLiteral("mnuRecordAdd"),
-                                    QStringLiteral("mnuFileRestore"), QStringLiteral("mnuFileExit"),
-                                    QStringLiteral("lstContents")};
+    const QStringList m_alwaysOn = {
+        QStringLiteral("imgAdd"),         QStringLiteral("imgRestore"),
+        QStringLiteral("imgExit"),        QStringLiteral("mnuRecordAdd"),
+        QStringLiteral("mnuFileRestore"), QStringLiteral("mnuFileExit"),
+        QStringLiteral("lstContents")};
 };
 
 void TestMainWindow::startup_data()
@@ -142,7 +143,8 @@ void TestMainWindow::startup()
             QVERIFY2(enabledNames(*h.window).contains(name), qPrintable(name));
     }
     if (bytes.size() >= 999 * 4) {
-        QCOMPARE(h.box(QStringLiteral("txtDescription"))->text(), QStringLiteral("About Dune\nSecond line"));
+        QCOMPARE(h.box(QStringLiteral("txtDescription"))->text(),
+                 QStringLiteral("About Dune\nSecond line"));
         QCOMPARE(h.box(QStringLiteral("txtPrice"))->text(), QStringLiteral("9.95"));
     }
 }
@@ -202,35 +204,87 @@ void TestMainWindow::menuItems_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("checked");
 
-    QTest::newRow("mnuFileBackup") << "mnuFileBackup" << "&Create Backup" << "" << true << false;
-    QTest::newRow("mnuFileRestore") << "mnuFileRestore" << "&Restore Backup" << "" << true << false;
-    QTest::newRow("mnuFileExit") << "mnuFileExit" << "&Exit" << "" << true << false;
-    QTest::newRow("mnuEditCopy") << "mnuEditCopy" << "&Copy      " << "Ctrl+C" << false << false;
-    QTest::newRow("mnuEditCut") << "mnuEditCut" << "C&ut" << "Ctrl+X" << false << false;
-    QTest::newRow("mnuEditPaste") << "mnuEditPaste" << "&Paste" << "Ctrl+V" << false << false;
-    QTest::newRow("mnuEditDelete") << "mnuEditDelete" << "&Delete" << "" << false << false;
-    QTest::newRow("mnuRecordAdd") << "mnuRecordAdd" << "&Add ..." << "Ctrl+A" << true << false;
-    QTest::newRow("mnuRecordDelete") << "mnuRecordDelete" << "&Delete" << "Ctrl+D" << true << false;
-    QTest::newRow("mnuRecordSearch") << "mnuRecordSearch" << "&Search ...  " << "Ctrl+S" << true << false;
-    QTest::newRow("mnuRecordPrint") << "mnuRecordPrint" << "&Print" << "Ctrl+P" << true << false;
-    QTest::newRow("mnuRecordFirst") << "mnuRecordFirst" << "&First" << "" << true << false;
-    QTest::newRow("mnuRecordLast") << "mnuRecordLast" << "&Last" << "" << true << false;
-    QTest::newRow("mnuRecordPrevious") << "mnuRecordPrevious" << "P&revious" << "" << true << false;
-    QTest::newRow("mnuRecordNext") << "mnuRecordNext" << "&Next " << "" << true << false;
-    QTest::newRow("mnuRecordGoto") << "mnuRecordGoto" << "&Goto ..." << "" << true << false;
-    QTest::newRow("mnuRecordType") << "mnuRecordType" << "Display records by &Type ..." << "" << true
-                                   << false;
-    QTest::newRow("mnuRecordDisplay") << "mnuRecordDisplay" << "Display sorted &Index ..." << "" << true
-                                      << false;
-    QTest::newRow("mnuOptionNormal") << "mnuOptionNormal" << "Font &Normal" << "" << true << true;
-    QTest::newRow("mnuOptionBold") << "mnuOptionBold" << "Font &Bold" << "" << true << false;
-    QTest::newRow("mnuOptionItalic") << "mnuOptionItalic" << "Font &Italic" << "" << true << false;
-    QTest::newRow("mnuOptionIndex") << "mnuOptionIndex" << "In&dex Font Bold" << "" << true << true;
-    QTest::newRow("mnuOptionToolbar") << "mnuOptionToolbar" << "&Tool Bar" << "" << true << true;
-    QTest::newRow("mnuOptionStatus") << "mnuOptionStatus" << "&Status Bar" << "" << true << true;
-    QTest::newRow("mnuOptionWhite") << "mnuOptionWhite" << "&White background" << "" << true << false;
-    QTest::newRow("mnuAboutHelp") << "mnuAboutHelp" << "&ShelfMark Help" << "" << true << false;
-    QTest::newRow("mnuAboutAbout") << "mnuAboutAbout" << "&About" << "" << true << false;
+    QTest::newRow("mnuFileBackup") << "mnuFileBackup"
+                                   << "&Create Backup"
+                                   << "" << true << false;
+    QTest::newRow("mnuFileRestore") << "mnuFileRestore"
+                                    << "&Restore Backup"
+                                    << "" << true << false;
+    QTest::newRow("mnuFileExit") << "mnuFileExit"
+                                 << "&Exit"
+                                 << "" << true << false;
+    QTest::newRow("mnuEditCopy") << "mnuEditCopy"
+                                 << "&Copy      "
+                                 << "Ctrl+C" << false << false;
+    QTest::newRow("mnuEditCut") << "mnuEditCut"
+                                << "C&ut"
+                                << "Ctrl+X" << false << false;
+    QTest::newRow("mnuEditPaste") << "mnuEditPaste"
+                                  << "&Paste"
+                                  << "Ctrl+V" << false << false;
+    QTest::newRow("mnuEditDelete") << "mnuEditDelete"
+                                   << "&Delete"
+                                   << "" << false << false;
+    QTest::newRow("mnuRecordAdd") << "mnuRecordAdd"
+                                  << "&Add ..."
+                                  << "Ctrl+A" << true << false;
+    QTest::newRow("mnuRecordDelete") << "mnuRecordDelete"
+                                     << "&Delete"
+                                     << "Ctrl+D" << true << false;
+    QTest::newRow("mnuRecordSearch") << "mnuRecordSearch"
+                                     << "&Search ...  "
+                                     << "Ctrl+S" << true << false;
+    QTest::newRow("mnuRecordPrint") << "mnuRecordPrint"
+                                    << "&Print"
+                                    << "Ctrl+P" << true << false;
+    QTest::newRow("mnuRecordFirst") << "mnuRecordFirst"
+                                    << "&First"
+                                    << "" << true << false;
+    QTest::newRow("mnuRecordLast") << "mnuRecordLast"
+                                   << "&Last"
+                                   << "" << true << false;
+    QTest::newRow("mnuRecordPrevious") << "mnuRecordPrevious"
+                                       << "P&revious"
+                                       << "" << true << false;
+    QTest::newRow("mnuRecordNext") << "mnuRecordNext"
+                                   << "&Next "
+                                   << "" << true << false;
+    QTest::newRow("mnuRecordGoto") << "mnuRecordGoto"
+                                   << "&Goto ..."
+                                   << "" << true << false;
+    QTest::newRow("mnuRecordType") << "mnuRecordType"
+                                   << "Display records by &Type ..."
+                                   << "" << true << false;
+    QTest::newRow("mnuRecordDisplay") << "mnuRecordDisplay"
+                                      << "Display sorted &Index ..."
+                                      << "" << true << false;
+    QTest::newRow("mnuOptionNormal") << "mnuOptionNormal"
+                                     << "Font &Normal"
+                                     << "" << true << true;
+    QTest::newRow("mnuOptionBold") << "mnuOptionBold"
+                                   << "Font &Bold"
+                                   << "" << true << false;
+    QTest::newRow("mnuOptionItalic") << "mnuOptionItalic"
+                                     << "Font &Italic"
+                                     << "" << true << false;
+    QTest::newRow("mnuOptionIndex") << "mnuOptionIndex"
+                                    << "In&dex Font Bold"
+                                    << "" << true << true;
+    QTest::newRow("mnuOptionToolbar") << "mnuOptionToolbar"
+                                      << "&Tool Bar"
+                                      << "" << true << true;
+    QTest::newRow("mnuOptionStatus") << "mnuOptionStatus"
+                                     << "&Status Bar"
+                                     << "" << true << true;
+    QTest::newRow("mnuOptionWhite") << "mnuOptionWhite"
+                                    << "&White background"
+                                    << "" << true << false;
+    QTest::newRow("mnuAboutHelp") << "mnuAboutHelp"
+                                  << "&ShelfMark Help"
+                                  << "" << true << false;
+    QTest::newRow("mnuAboutAbout") << "mnuAboutAbout"
+                                   << "&About"
+                                   << "" << true << false;
 }
 
 void TestMainWindow::menuItems()
@@ -262,20 +316,24 @@ void TestMainWindow::menuOrder()
         titles.append(top->text());
         QStringList items;
         for (QAction *item : top->menu()->actions())
-            items.append(item->isSeparator() ? QStringLiteral("-") + item->objectName() : item->objectName());
+            items.append(item->isSeparator() ? QStringLiteral("-") + item->objectName()
+                                             : item->objectName());
         menus.append(top->menu()->objectName() + QStringLiteral(": ") + items.join(u' '));
     }
     QCOMPARE(titles, QStringList({"&File", "&Edit", "&Record", "&Options", "&Help"}));
-    QCOMPARE(menus, QStringList({
-        "mnuFile: mnuFileBackup mnuFileRestore -barFile1 mnuFileExit",
-        "mnuEdit: mnuEditCopy mnuEditCut mnuEditPaste mnuEditDelete",
-        "mnuRecord: mnuRecordAdd mnuRecordDelete mnuRecordSearch mnuRecordPrint -barRecord1 "
-        "mnuRecordFirst mnuRecordLast mnuRecordPrevious mnuRecordNext mnuRecordGoto -barRecord2 "
-        "mnuRecordType mnuRecordDisplay",
-        "mnuOption: mnuOptionNormal mnuOptionBold mnuOptionItalic -mnuOptionBar mnuOptionIndex "
-        "-barOption1 mnuOptionToolbar mnuOptionStatus -barOption2 mnuOptionWhite",
-        "mnuAbout: mnuAboutHelp -barAbout1 mnuAboutAbout",
-    }));
+    QCOMPARE(
+        menus,
+        QStringList({
+            "mnuFile: mnuFileBackup mnuFileRestore -barFile1 mnuFileExit",
+            "mnuEdit: mnuEditCopy mnuEditCut mnuEditPaste mnuEditDelete",
+            "mnuRecord: mnuRecordAdd mnuRecordDelete mnuRecordSearch mnuRecordPrint -barRecord1 "
+            "mnuRecordFirst mnuRecordLast mnuRecordPrevious mnuRecordNext mnuRecordGoto "
+            "-barRecord2 "
+            "mnuRecordType mnuRecordDisplay",
+            "mnuOption: mnuOptionNormal mnuOptionBold mnuOptionItalic -mnuOptionBar mnuOptionIndex "
+            "-barOption1 mnuOptionToolbar mnuOptionStatus -barOption2 mnuOptionWhite",
+            "mnuAbout: mnuAboutHelp -barAbout1 mnuAboutAbout",
+        }));
 }
 
 void TestMainWindow::layout_data()
@@ -330,13 +388,16 @@ void TestMainWindow::colorsAndFonts()
     QVERIFY(!h.box(QStringLiteral("txtAuthor"))->font().bold());
     QCOMPARE(h.box(QStringLiteral("txtAuthor"))->font().pointSizeF(), 8.25);
     QCOMPARE(h.window->ui().canvas->palette().color(QPalette::Window), QColor(192, 192, 192));
-    QCOMPARE(h.label(QStringLiteral("lblNext"))->palette().color(QPalette::Window), QColor(255, 255, 128));
-    QCOMPARE(h.label(QStringLiteral("lblStatus2"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(h.label(QStringLiteral("lblNext"))->palette().color(QPalette::Window),
+             QColor(255, 255, 128));
+    QCOMPARE(h.label(QStringLiteral("lblStatus2"))->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
     QVERIFY(h.label(QStringLiteral("lblLabel(8)"))->font().bold());
     QCOMPARE(h.label(QStringLiteral("lblLabel(8)"))->text(), QStringLiteral("Index"));
     QCOMPARE(h.label(QStringLiteral("lblLabel(7)"))->text(), QStringLiteral("No. of pages"));
     QCOMPARE(h.find<QPushButton>(QStringLiteral("imgOK"))->text(), QStringLiteral("&Update"));
-    QCOMPARE(h.box(QStringLiteral("txtDescription"))->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(h.box(QStringLiteral("txtDescription"))->verticalScrollBarPolicy(),
+             Qt::ScrollBarAlwaysOn);
     QCOMPARE(h.box(QStringLiteral("txtTitle"))->maxLength(), 70);
     QCOMPARE(h.box(QStringLiteral("txtDescription"))->maxLength(), 650);
 }
@@ -348,10 +409,12 @@ void TestMainWindow::tabOrderSkipsTheTypeBox()
     h.start();
     QApplication::setActiveWindow(h.window.get());
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.box(QStringLiteral("txtTitle"))));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget *>(h.box(QStringLiteral("txtTitle"))));
     h.box(QStringLiteral("txtISBN"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.box(QStringLiteral("txtPages"))));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget *>(h.box(QStringLiteral("txtPages"))));
     h.box(QStringLiteral("txtPrice"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.list()));
@@ -368,10 +431,12 @@ void TestMainWindow::windowShortcutsWinOverTheBox()
     title->setFocus();
     // Add and Delete now open their dialog and question: leave both without a change.
     h.platform.onNextDialog([](QDialog &dialog) {
-        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
+                          Qt::LeftButton);
     });
     h.platform.answerNext(MessageAnswer::No);
-    for (const char *name : {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"}) {
+    for (const char *name :
+         {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"}) {
         QAction *item = h.action(QString::fromLatin1(name));
         QSignalSpy triggered(item, &QAction::triggered);
         QTest::keySequence(title, item->shortcut());
@@ -417,7 +482,8 @@ void TestMainWindow::clockTicks()
     h.platform.setTime(QTime(9, 5, 7));
     h.start();
     QCOMPARE(h.window->ui().Timer1->interval(), 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(h.label(QStringLiteral("lblStatus3"))->text(), clockText(QTime(9, 5, 7)), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.label(QStringLiteral("lblStatus3"))->text(),
+                              clockText(QTime(9, 5, 7)), 5000);
     QVERIFY(clockText(QTime(9, 5, 7)).contains(QStringLiteral("05:07")));
 }
 
@@ -476,7 +542,8 @@ void TestMainWindow::folderInPlaceOfTheCatalogue()
     h.platform.answerNext(MessageAnswer::Ok);
     h.start();
     QCOMPARE(h.platform.messages().size(), 1);
-    QVERIFY(h.platform.messages().first().contains(QStringLiteral("starts with an empty catalogue")));
+    QVERIFY(
+        h.platform.messages().first().contains(QStringLiteral("starts with an empty catalogue")));
     QCOMPARE(h.window->recordCount(), 0);
     QVERIFY(!h.action(QStringLiteral("mnuRecordNext"))->isEnabled());
 }

@@ -1,4 +1,4 @@
-#include "support/WindowHarness.h"
+#include "WindowHarness.h"
 
 #include <QTest>
 
@@ -50,36 +50,39 @@ void TestNavigation::steps_data()
                                        << QStringList{"beep", notice(kFirst)};
     QTest::newRow("one record: previous") << titles({"Only"}) << QStringList{"previous"} << 1 << 0
                                           << QStringList{"beep", notice(kFirst)};
-    QTest::newRow("one record: next") << titles({"Only"}) << QStringList{"next"} << 1 << 0
-                                      << QStringList{"beep", notice(kLast)};
-    QTest::newRow("one record: last") << titles({"Only"}) << QStringList{"last"} << 1 << 0
-                                      << QStringList{"beep", notice(kLast)};
+    QTest::newRow("one record: next")
+        << titles({"Only"}) << QStringList{"next"} << 1 << 0 << QStringList{"beep", notice(kLast)};
+    QTest::newRow("one record: last")
+        << titles({"Only"}) << QStringList{"last"} << 1 << 0 << QStringList{"beep", notice(kLast)};
 
     QTest::newRow("3 of 5: next") << five << QStringList{"click:2", "next"} << 4 << 3 << none;
-    QTest::newRow("3 of 5: next, previous") << five << QStringList{"click:2", "next", "previous"} << 3
-                                            << 2 << none;
+    QTest::newRow("3 of 5: next, previous")
+        << five << QStringList{"click:2", "next", "previous"} << 3 << 2 << none;
     QTest::newRow("3 of 5: last") << five << QStringList{"click:2", "last"} << 5 << 4 << none;
     QTest::newRow("3 of 5: first") << five << QStringList{"click:2", "first"} << 1 << 0 << none;
     QTest::newRow("5 of 5: next") << five << QStringList{"last", "next"} << 5 << 4
                                   << QStringList{"beep", notice(kLast)};
-    QTest::newRow("1 of 5: previous") << five << QStringList{"previous"} << 1 << 0
-                                      << QStringList{"beep", notice(kFirst)};
+    QTest::newRow("1 of 5: previous")
+        << five << QStringList{"previous"} << 1 << 0 << QStringList{"beep", notice(kFirst)};
     QTest::newRow("click third entry") << five << QStringList{"click:2"} << 3 << 2 << none;
     QTest::newRow("toolbar: next, next, previous")
         << five << QStringList{"tb:next", "tb:next", "tb:previous"} << 2 << 1 << none;
-    QTest::newRow("toolbar: last, first") << five << QStringList{"tb:last", "tb:first"} << 1 << 0 << none;
+    QTest::newRow("toolbar: last, first")
+        << five << QStringList{"tb:last", "tb:first"} << 1 << 0 << none;
     QTest::newRow("toolbar: last at the end") << five << QStringList{"tb:last", "tb:last"} << 5 << 4
                                               << QStringList{"beep", notice(kLast)};
 
     // Records 2 and 4 share a title: every lookup by title lands on record 2.
     const QStringList twins = titles({"One", "Twin", "Three", "Twin", "Five"});
     QTest::newRow("twins: click record 4") << twins << QStringList{"click:3"} << 2 << 3 << none;
-    QTest::newRow("twins: next from 3") << twins << QStringList{"click:2", "next"} << 2 << 3 << none;
-    QTest::newRow("twins: next twice from 3") << twins << QStringList{"click:2", "next", "next"} << 5
-                                              << 4 << none;
-    QTest::newRow("twins: last, previous") << twins << QStringList{"last", "previous"} << 2 << 3 << none;
-    QTest::newRow("letter case differs") << titles({"dune", "Dune"}) << QStringList{"click:1"} << 2 << 1
-                                         << none;
+    QTest::newRow("twins: next from 3")
+        << twins << QStringList{"click:2", "next"} << 2 << 3 << none;
+    QTest::newRow("twins: next twice from 3")
+        << twins << QStringList{"click:2", "next", "next"} << 5 << 4 << none;
+    QTest::newRow("twins: last, previous")
+        << twins << QStringList{"last", "previous"} << 2 << 3 << none;
+    QTest::newRow("letter case differs")
+        << titles({"dune", "Dune"}) << QStringList{"click:1"} << 2 << 1 << none;
 }
 
 void TestNavigation::steps()

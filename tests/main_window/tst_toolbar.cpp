@@ -1,6 +1,6 @@
-#include "support/WindowHarness.h"
+#include "WindowHarness.h"
 
-#include "main_window/ToolbarFeedback.h"
+#include "ToolbarFeedback.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -11,8 +11,8 @@ using namespace shelfmark::test;
 
 namespace {
 
-const QStringList kButtons = {"Add", "Backup", "Delete", "Exit", "First", "Goto", "Last",
-                              "Next", "Previous", "Print", "Restore", "Search", "Sort", "Type"};
+const QStringList kButtons = {"Add",  "Backup",   "Delete", "Exit",    "First",  "Goto", "Last",
+                              "Next", "Previous", "Print",  "Restore", "Search", "Sort", "Type"};
 
 qint64 pictureOf(QWidget *label) { return static_cast<QLabel *>(label)->pixmap().cacheKey(); }
 
@@ -101,7 +101,7 @@ void TestToolbar::releaseAwayFromTheButtonRunsNothing()
 void TestToolbar::disabledButtonIsInert()
 {
     WindowHarness h;
-    h.start();  // empty catalogue: Next is off
+    h.start(); // empty catalogue: Next is off
     ToolbarButton *next = h.window->ui().toolbarButton(QStringLiteral("Next"));
     QVERIFY(!next->button->isEnabled());
     QTest::mousePress(next->button, Qt::LeftButton);
@@ -135,20 +135,48 @@ void TestToolbar::hints_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("Add") << "Add" << "Add" << "Add a new record.";
-    QTest::newRow("Backup") << "Backup" << "Backup" << "Make backup of all records.";
-    QTest::newRow("Delete") << "Delete" << "Delete" << "Delete current record.";
-    QTest::newRow("Exit") << "Exit" << "Exit" << "Exit application.";
-    QTest::newRow("First") << "First" << "First" << "Goto first record.";
-    QTest::newRow("Goto") << "Goto" << "Goto" << "Goto a particular record.";
-    QTest::newRow("Last") << "Last" << "Last" << "Goto last record.";
-    QTest::newRow("Next") << "Next" << "Next" << "Goto next record.";
-    QTest::newRow("Previous") << "Previous" << "Previous" << "Goto previous record.";
-    QTest::newRow("Print") << "Print" << "Print" << "Print record on default printer.";
-    QTest::newRow("Restore") << "Restore" << "Restore" << "Restore backup made previously.";
-    QTest::newRow("Search") << "Search" << "Search" << "Search for a record.";
-    QTest::newRow("Sort") << "Sort" << "Display Sort" << "Display sorted Index.";
-    QTest::newRow("Type") << "Type" << "Display Type" << "Display records by Type.";
+    QTest::newRow("Add") << "Add"
+                         << "Add"
+                         << "Add a new record.";
+    QTest::newRow("Backup") << "Backup"
+                            << "Backup"
+                            << "Make backup of all records.";
+    QTest::newRow("Delete") << "Delete"
+                            << "Delete"
+                            << "Delete current record.";
+    QTest::newRow("Exit") << "Exit"
+                          << "Exit"
+                          << "Exit application.";
+    QTest::newRow("First") << "First"
+                           << "First"
+                           << "Goto first record.";
+    QTest::newRow("Goto") << "Goto"
+                          << "Goto"
+                          << "Goto a particular record.";
+    QTest::newRow("Last") << "Last"
+                          << "Last"
+                          << "Goto last record.";
+    QTest::newRow("Next") << "Next"
+                          << "Next"
+                          << "Goto next record.";
+    QTest::newRow("Previous") << "Previous"
+                              << "Previous"
+                              << "Goto previous record.";
+    QTest::newRow("Print") << "Print"
+                           << "Print"
+                           << "Print record on default printer.";
+    QTest::newRow("Restore") << "Restore"
+                             << "Restore"
+                             << "Restore backup made previously.";
+    QTest::newRow("Search") << "Search"
+                            << "Search"
+                            << "Search for a record.";
+    QTest::newRow("Sort") << "Sort"
+                          << "Display Sort"
+                          << "Display sorted Index.";
+    QTest::newRow("Type") << "Type"
+                          << "Display Type"
+                          << "Display records by Type.";
 }
 
 void TestToolbar::hints()
@@ -160,7 +188,8 @@ void TestToolbar::hints()
     h.fixture.writeTitles({QStringLiteral("Only")});
     h.start();
     // Another button's caption first: hovering switches to this one alone.
-    sendMove(h.label(name == QLatin1String("Add") ? QStringLiteral("imgExit") : QStringLiteral("imgAdd")));
+    sendMove(h.label(name == QLatin1String("Add") ? QStringLiteral("imgExit")
+                                                  : QStringLiteral("imgAdd")));
     sendMove(h.label(QStringLiteral("img") + name));
     QCOMPARE(h.label(QStringLiteral("lblStatus"))->text(), hint);
     QCOMPARE(shownCaptions(h), QStringList{QStringLiteral("lbl") + name});
@@ -174,9 +203,9 @@ void TestToolbar::clearingSurfaces_data()
 {
     QTest::addColumn<QString>("surface");
     QTest::addColumn<bool>("clears");
-    for (const char *name : {"picToolbar", "lblNext", "lblAdd", "imgLogo", "lblLabel(0)", "lblLabel(8)",
-                             "txtTitle", "txtAuthor", "txtPublisher", "txtDescription", "txtISBN",
-                             "lstContents"})
+    for (const char *name :
+         {"picToolbar", "lblNext", "lblAdd", "imgLogo", "lblLabel(0)", "lblLabel(8)", "txtTitle",
+          "txtAuthor", "txtPublisher", "txtDescription", "txtISBN", "lstContents"})
         QTest::newRow(name) << name << true;
     for (const char *name : {"txtYear", "txtType", "txtPages", "txtPrice", "imgStatus", "lblRecord",
                              "lblStatus", "imgLogo2", "imgOK"})
@@ -227,7 +256,8 @@ void TestToolbar::clickHidesCaptionOfDialogCommands_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("hides");
-    for (const char *name : {"Add", "Backup", "Delete", "Goto", "Print", "Restore", "Search", "Sort", "Type"})
+    for (const char *name :
+         {"Add", "Backup", "Delete", "Goto", "Print", "Restore", "Search", "Sort", "Type"})
         QTest::newRow(name) << name << true;
     for (const char *name : {"First", "Previous", "Next", "Last"})
         QTest::newRow(name) << name << false;
@@ -286,11 +316,15 @@ void TestToolbar::logoExchange_data()
     QTest::addColumn<bool>("alternative");
     QTest::newRow("9 + 4") << "cccccccccl" << 13 << true;
     QTest::newRow("4 + 4 + 1 + 4") << "llcl" << 13 << true;
-    QTest::newRow("then 14 and back") << "llcl" "c2" << 14 << false;
+    QTest::newRow("then 14 and back") << "llcl"
+                                         "c2"
+                                      << 14 << false;
     QTest::newRow("click at 13 does nothing") << "cccccccccl2" << 13 << true;
     QTest::newRow("past 13 without the logo") << "cccccccccccccl" << 17 << false;
     QTest::newRow("logo at 13 makes 17") << "cccccccccll" << 17 << true;
-    QTest::newRow("reset") << "cccccccccs" "l" << 4 << false;
+    QTest::newRow("reset") << "cccccccccs"
+                              "l"
+                           << 4 << false;
     QTest::newRow("reset with the alternative shown") << "cccccccccls" << 0 << true;
 }
 
@@ -305,7 +339,8 @@ void TestToolbar::logoExchange()
     for (QChar step : steps) {
         switch (step.toLatin1()) {
         case 'c':
-            QTest::mouseDClick(h.label(QStringLiteral("lblLabel(%1)").arg(caption++ % 10)), Qt::LeftButton);
+            QTest::mouseDClick(h.label(QStringLiteral("lblLabel(%1)").arg(caption++ % 10)),
+                               Qt::LeftButton);
             break;
         case 'l': QTest::mouseDClick(h.label(QStringLiteral("imgLogo")), Qt::LeftButton); break;
         case 's': QTest::mouseDClick(h.label(QStringLiteral("imgStatus")), Qt::LeftButton); break;

@@ -1,6 +1,6 @@
-#include "record_store/DataFile.h"
-#include "support/CatalogueFixture.h"
-#include "support/InjectedFault.h"
+#include "CatalogueFixture.h"
+#include "DataFile.h"
+#include "InjectedFault.h"
 
 #include <QDir>
 #include <QFile>

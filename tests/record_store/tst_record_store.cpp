@@ -1,6 +1,6 @@
-#include "record_store/BookRecord.h"
-#include "record_store/DataFile.h"
-#include "record_store/Windows1252.h"
+#include "BookRecord.h"
+#include "DataFile.h"
+#include "Windows1252.h"
 
 #include <QTest>
 
@@ -44,16 +44,19 @@ void TestRecordStore::setField_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QByteArray>("readBack");
 
-    QTest::newRow("short title is padded") << Field::Title << QByteArray("Dune")
-                                           << QByteArray("Dune") + QByteArray(66, ' ') << QByteArray("Dune");
+    QTest::newRow("short title is padded")
+        << Field::Title << QByteArray("Dune") << QByteArray("Dune") + QByteArray(66, ' ')
+        << QByteArray("Dune");
     QTest::newRow("leading blanks stay, trailing go")
         << Field::Title << QByteArray("  Dune  ") << QByteArray("  Dune") + QByteArray(64, ' ')
         << QByteArray("  Dune");
-    QTest::newRow("five-digit year is cut") << Field::Year << QByteArray("19955") << QByteArray("1995")
-                                            << QByteArray("1995");
-    QTest::newRow("empty text") << Field::Price << QByteArray() << QByteArray(15, ' ') << QByteArray();
+    QTest::newRow("five-digit year is cut")
+        << Field::Year << QByteArray("19955") << QByteArray("1995") << QByteArray("1995");
+    QTest::newRow("empty text") << Field::Price << QByteArray() << QByteArray(15, ' ')
+                                << QByteArray();
     QTest::newRow("two lines") << Field::Description << QByteArray("ab\r\ncd")
-                               << QByteArray("ab\r\ncd") + QByteArray(644, ' ') << QByteArray("ab\r\ncd");
+                               << QByteArray("ab\r\ncd") + QByteArray(644, ' ')
+                               << QByteArray("ab\r\ncd");
     QTest::newRow("full width") << Field::ISBN << QByteArray(20, 'x') << QByteArray(20, 'x')
                                 << QByteArray(20, 'x');
     QTest::newRow("only trailing 0x20 is removed")
@@ -130,12 +133,15 @@ void TestRecordStore::lineBreaks_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QByteArray>("storedAgain");
-    QTest::newRow("CR LF") << QByteArray("ab\r\ncd") << QStringLiteral("ab\ncd") << QByteArray("ab\r\ncd");
+    QTest::newRow("CR LF") << QByteArray("ab\r\ncd") << QStringLiteral("ab\ncd")
+                           << QByteArray("ab\r\ncd");
     QTest::newRow("two breaks") << QByteArray("a\r\n\r\nb") << QStringLiteral("a\n\nb")
                                 << QByteArray("a\r\n\r\nb");
     // Bytes the old boxes could not write are shown as breaks and stored back as CR LF.
-    QTest::newRow("lone CR") << QByteArray("a\rb") << QStringLiteral("a\nb") << QByteArray("a\r\nb");
-    QTest::newRow("lone LF") << QByteArray("a\nb") << QStringLiteral("a\nb") << QByteArray("a\r\nb");
+    QTest::newRow("lone CR") << QByteArray("a\rb") << QStringLiteral("a\nb")
+                             << QByteArray("a\r\nb");
+    QTest::newRow("lone LF") << QByteArray("a\nb") << QStringLiteral("a\nb")
+                             << QByteArray("a\r\nb");
 }
 
 void TestRecordStore::lineBreaks()

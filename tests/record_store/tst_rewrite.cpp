@@ -1,6 +1,6 @@
-#include "record_store/DataFile.h"
-#include "support/CatalogueFixture.h"
-#include "support/InjectedFault.h"
+#include "CatalogueFixture.h"
+#include "DataFile.h"
+#include "InjectedFault.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,10 @@ QByteArray without(const QByteArray &bytes, int number)
     return rest;
 }
 
-QString tempFile(const CatalogueFixture &fixture) { return QDir(fixture.folder()).filePath("BOOK.TMP"); }
+QString tempFile(const CatalogueFixture &fixture)
+{
+    return QDir(fixture.folder()).filePath("BOOK.TMP");
+}
 
 } // namespace
 
@@ -130,18 +133,21 @@ void TestRewrite::failedStepLeavesCatalogueIntact_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("staleTemp");
     QTest::addColumn<QString>("step");
-    QTest::newRow("create BOOK.TMP: no room") << FileOp::Create << ENOSPC << "BOOK.TMP" << false
-                                              << "Cannot create BOOK.TMP";
-    QTest::newRow("write BOOK.TMP: full disk") << FileOp::Write << ENOSPC << "BOOK.TMP" << false
-                                               << "Cannot write BOOK.TMP";
-    QTest::newRow("write BOOK.TMP: I/O error") << FileOp::Write << EIO << "BOOK.TMP" << false
-                                               << "Cannot write BOOK.TMP";
-    QTest::newRow("sync BOOK.TMP") << FileOp::Sync << EIO << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
-    QTest::newRow("read BOOK.DAT") << FileOp::Read << EIO << "BOOK.DAT" << false << "Cannot read BOOK.DAT";
-    QTest::newRow("rename over BOOK.DAT") << FileOp::Rename << EACCES << "BOOK.DAT" << false
-                                          << "Cannot rename BOOK.TMP to BOOK.DAT";
-    QTest::newRow("remove a stale BOOK.TMP") << FileOp::Remove << EACCES << "BOOK.TMP" << true
-                                             << "Cannot remove the BOOK.TMP left from an earlier delete";
+    QTest::newRow("create BOOK.TMP: no room")
+        << FileOp::Create << ENOSPC << "BOOK.TMP" << false << "Cannot create BOOK.TMP";
+    QTest::newRow("write BOOK.TMP: full disk")
+        << FileOp::Write << ENOSPC << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
+    QTest::newRow("write BOOK.TMP: I/O error")
+        << FileOp::Write << EIO << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
+    QTest::newRow("sync BOOK.TMP")
+        << FileOp::Sync << EIO << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
+    QTest::newRow("read BOOK.DAT")
+        << FileOp::Read << EIO << "BOOK.DAT" << false << "Cannot read BOOK.DAT";
+    QTest::newRow("rename over BOOK.DAT")
+        << FileOp::Rename << EACCES << "BOOK.DAT" << false << "Cannot rename BOOK.TMP to BOOK.DAT";
+    QTest::newRow("remove a stale BOOK.TMP")
+        << FileOp::Remove << EACCES << "BOOK.TMP" << true
+        << "Cannot remove the BOOK.TMP left from an earlier delete";
 }
 
 void TestRewrite::failedStepLeavesCatalogueIntact()
@@ -170,7 +176,8 @@ void TestRewrite::failedStepLeavesCatalogueIntact()
     QVERIFY(!result.ok());
     QVERIFY(!replaced);
     QCOMPARE(result.reason(), reason(error));
-    QCOMPARE(result.what(), QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step);
+    QCOMPARE(result.what(),
+             QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step);
     QCOMPARE(fixture.bytes(), before);
     QCOMPARE(QFile::exists(tempFile(fixture)), staleTemp);
 
@@ -223,7 +230,8 @@ void TestRewrite::incompleteTempFileThatCannotBeRemoved()
     QVERIFY(!replaced);
     // The user learns of both: the delete failed, and a BOOK.TMP is left.
     QVERIFY(result.reason().startsWith(reason(ENOSPC)));
-    QVERIFY(result.reason().contains(QStringLiteral("The incomplete BOOK.TMP could not be removed: ") + reason(EBUSY)));
+    QVERIFY(result.reason().contains(
+        QStringLiteral("The incomplete BOOK.TMP could not be removed: ") + reason(EBUSY)));
     QCOMPARE(fixture.bytes(), before);
 }
 
@@ -270,7 +278,9 @@ void TestRewrite::readOnlyFolder()
     const IoResult result = file.removeRecord(2, 3, replaced);
     ::chmod(folder.constData(), 0755);
     QVERIFY(!replaced);
-    QCOMPARE(result.what(), QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. Cannot create BOOK.TMP"));
+    QCOMPARE(
+        result.what(),
+        QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. Cannot create BOOK.TMP"));
     QCOMPARE(result.reason(), reason(EACCES));
     QCOMPARE(fixture.bytes(), before);
 }

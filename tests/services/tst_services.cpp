@@ -1,9 +1,9 @@
-#include "support/WindowHarness.h"
+#include "WindowHarness.h"
 
-#include "services/AboutBox.h"
-#include "services/YesNoDialog.h"
-#include "ui_platform/HelpViewer.h"
-#include "ui_platform/QtPlatform.h"
+#include "AboutBox.h"
+#include "HelpViewer.h"
+#include "QtPlatform.h"
+#include "YesNoDialog.h"
 
 #include <QDirIterator>
 #include <QHelpEngineCore>
@@ -27,7 +27,8 @@ int viewerProcesses(const QString &collection)
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         QFile cmdline(it.next() + QStringLiteral("/cmdline"));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(collection.toLocal8Bit()))
+        if (cmdline.open(QIODevice::ReadOnly)
+            && cmdline.readAll().contains(collection.toLocal8Bit()))
             ++count;
     }
     return count;
@@ -86,7 +87,8 @@ void TestServices::twoQuestionsInARow()
         seen << question.Label1->text() << question.answer();
         question.Command2->click();
     });
-    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue searching?")), QStringLiteral("Yes"));
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue searching?")),
+             QStringLiteral("Yes"));
     QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Second question")), QStringLiteral("No"));
     QCOMPARE(seen, QStringList({"Continue searching?", "", "Second question", ""}));
     QCOMPARE(platform.events(), QStringList({"dialog frmNext", "dialog frmNext"}));
@@ -100,7 +102,7 @@ void TestServices::closingTheQuestionGivesTheEmptyText()
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
         wasVisible = dialog->isVisible();
-        dialog->close();  // what the window menu's Close does
+        dialog->close(); // what the window menu's Close does
     });
     QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Go on?")), QString());
     QVERIFY(wasVisible);
@@ -141,7 +143,8 @@ void TestServices::aboutBoxClearsHintsAndClosesOnAClick()
     h.platform.onNextDialog([&](QDialog &dialog) {
         seen << h.label(QStringLiteral("lblStatus"))->text();
         for (const char *name : {"lblNext", "lblSort", "lblBackup"})
-            seen << QString::number(h.label(QString::fromLatin1(name))->isVisibleTo(h.window.get()));
+            seen << QString::number(
+                h.label(QString::fromLatin1(name))->isVisibleTo(h.window.get()));
         QTest::mouseClick(dialog.findChild<QLabel *>(QStringLiteral("Image3")), Qt::LeftButton);
         seen << QString::number(dialog.result());
     });
@@ -166,7 +169,8 @@ void TestServices::realAboutBoxIgnoresKeys()
     QVERIFY(openAfterKeys);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.size(), QSize(331, 434));
-    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("for Windows, version 1.1b"));
+    QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+             QStringLiteral("for Windows, version 1.1b"));
 }
 
 void TestServices::helpMenuAsksForIntroduction_data()
@@ -192,7 +196,8 @@ void TestServices::helpMenuAsksForIntroduction()
 void TestServices::compiledHelpHasEveryKeyword_data()
 {
     QTest::addColumn<QString>("keyword");
-    for (const char *keyword : {"Introduction", "Add", "Search", "Goto", "Print", "Display Sort", "Display Type"})
+    for (const char *keyword :
+         {"Introduction", "Add", "Search", "Goto", "Print", "Display Sort", "Display Type"})
         QTest::newRow(keyword) << keyword;
 }
 
@@ -245,7 +250,8 @@ void TestServices::missingViewerIsReportedOnce()
     QTimer::singleShot(0, answer);
     platform.showHelpTopic(QStringLiteral("SHELFMRK.HLP"), 257, QStringLiteral("Search"));
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().startsWith(QStringLiteral("ShelfMark: Help is not available:\nThe help file ")),
+    QVERIFY2(shown.first().startsWith(
+                 QStringLiteral("ShelfMark: Help is not available:\nThe help file ")),
              qPrintable(shown.first()));
 }
 

@@ -1,8 +1,8 @@
-#include "support/ScriptedPlatform.h"
+#include "ScriptedPlatform.h"
 
-#include "ui_platform/FieldBox.h"
-#include "ui_platform/IndexList.h"
-#include "ui_platform/QtPlatform.h"
+#include "FieldBox.h"
+#include "IndexList.h"
+#include "QtPlatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,8 +40,8 @@ void TestPlatform::realMessageBoxIsShownAndAnswered_data()
     QTest::addColumn<int>("press");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("icon");
-    QTest::newRow("notice") << int(MessageButtons::Ok) << int(QMessageBox::Ok) << int(MessageAnswer::Ok)
-                            << int(QMessageBox::Warning);
+    QTest::newRow("notice") << int(MessageButtons::Ok) << int(QMessageBox::Ok)
+                            << int(MessageAnswer::Ok) << int(QMessageBox::Warning);
     QTest::newRow("question, yes") << int(MessageButtons::YesNo) << int(QMessageBox::Yes)
                                    << int(MessageAnswer::Yes) << int(QMessageBox::Critical);
     QTest::newRow("question, no") << int(MessageButtons::YesNo) << int(QMessageBox::No)
@@ -66,10 +66,11 @@ void TestPlatform::realMessageBoxIsShownAndAnswered()
         seenIcon = box->icon();
         box->button(static_cast<QMessageBox::StandardButton>(press))->click();
     });
-    const MessageIcon wanted = buttons == int(MessageButtons::Ok) ? MessageIcon::Exclamation : MessageIcon::Stop;
-    const MessageAnswer got = platform.showMessage(nullptr, QStringLiteral("Delete this record: <x> ?"),
-                                                   QStringLiteral("ShelfMark"), wanted,
-                                                   static_cast<MessageButtons>(buttons));
+    const MessageIcon wanted =
+        buttons == int(MessageButtons::Ok) ? MessageIcon::Exclamation : MessageIcon::Stop;
+    const MessageAnswer got = platform.showMessage(
+        nullptr, QStringLiteral("Delete this record: <x> ?"), QStringLiteral("ShelfMark"), wanted,
+        static_cast<MessageButtons>(buttons));
     QCOMPARE(int(got), answer);
     QCOMPARE(seenText, QStringLiteral("Delete this record: <x> ?"));
     QCOMPARE(seenTitle, QStringLiteral("ShelfMark"));
@@ -83,7 +84,8 @@ void TestPlatform::characterKeys_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("reported");
     QTest::newRow("letter") << Qt::Key_A << Qt::KeyboardModifiers() << true;
-    QTest::newRow("shifted letter") << Qt::Key_A << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("shifted letter")
+        << Qt::Key_A << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
     QTest::newRow("digit") << Qt::Key_5 << Qt::KeyboardModifiers() << true;
     QTest::newRow("space") << Qt::Key_Space << Qt::KeyboardModifiers() << true;
     QTest::newRow("backspace") << Qt::Key_Backspace << Qt::KeyboardModifiers() << true;
@@ -97,7 +99,8 @@ void TestPlatform::characterKeys_data()
     QTest::newRow("up") << Qt::Key_Up << Qt::KeyboardModifiers() << false;
     QTest::newRow("home") << Qt::Key_Home << Qt::KeyboardModifiers() << false;
     QTest::newRow("end") << Qt::Key_End << Qt::KeyboardModifiers() << false;
-    QTest::newRow("shift alone") << Qt::Key_Shift << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("shift alone") << Qt::Key_Shift << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << false;
     QTest::newRow("f1") << Qt::Key_F1 << Qt::KeyboardModifiers() << false;
 }
 
@@ -154,7 +157,7 @@ void TestPlatform::pasteIsCutToFit()
     box.moveCursor(QTextCursor::End);
     QMimeData data;
     data.setText(QStringLiteral("ab\r\ncdef"));
-    box.insertFromMimeData(&data);  // through the same path as Ctrl+V and a drop
+    box.insertFromMimeData(&data); // through the same path as Ctrl+V and a drop
     QCOMPARE(box.text(), QStringLiteral("12345ab\nc"));
 }
 

@@ -21,7 +21,8 @@ QString ScriptedPlatform::describe(const QString &text, const QString &title, Me
                                    MessageButtons buttons)
 {
     return QStringLiteral("message %1 %2 %3: %4")
-        .arg(iconName(icon), buttons == MessageButtons::YesNo ? QStringLiteral("yes/no") : QStringLiteral("ok"),
+        .arg(iconName(icon),
+             buttons == MessageButtons::YesNo ? QStringLiteral("yes/no") : QStringLiteral("ok"),
              title, text);
 }
 
@@ -49,7 +50,8 @@ MessageAnswer ScriptedPlatform::showMessage(QWidget *, const QString &text, cons
     m_events.append(description);
     if (m_answers.isEmpty()) {
         if (!m_okByDefault || buttons != MessageButtons::Ok)
-            QTest::qFail(qPrintable(QStringLiteral("unanswered ") + description), __FILE__, __LINE__);
+            QTest::qFail(qPrintable(QStringLiteral("unanswered ") + description), __FILE__,
+                         __LINE__);
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
     return m_answers.dequeue();
@@ -59,8 +61,8 @@ int ScriptedPlatform::runModal(QDialog &dialog)
 {
     m_events.append(QStringLiteral("dialog ") + dialog.objectName());
     if (m_dialogs.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unscripted dialog ") + dialog.objectName()), __FILE__,
-                     __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("unscripted dialog ") + dialog.objectName()),
+                     __FILE__, __LINE__);
         dialog.reject();
         return dialog.result();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record_store/BookRecord.h"
+#include "BookRecord.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "support/CatalogueFixture.h"
-#include "support/ScriptedPlatform.h"
+#include "CatalogueFixture.h"
+#include "ScriptedPlatform.h"
 
-#include "main_window/MainWindow.h"
-#include "ui_platform/EventLabel.h"
-#include "ui_platform/FieldBox.h"
-#include "ui_platform/IndexList.h"
+#include "EventLabel.h"
+#include "FieldBox.h"
+#include "IndexList.h"
+#include "MainWindow.h"
 
 #include <QAction>
 #include <QTest>
@@ -30,8 +30,7 @@ public:
         }
     }
 
-    template <typename T = QWidget>
-    T *find(const QString &name) const
+    template <typename T = QWidget> T *find(const QString &name) const
     {
         return window->findChild<T *>(name);
     }

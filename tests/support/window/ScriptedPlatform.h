@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui_platform/Platform.h"
+#include "Platform.h"
 
 #include <QDialog>
 #include <QQueue>

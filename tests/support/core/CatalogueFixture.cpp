@@ -1,6 +1,6 @@
 #include "CatalogueFixture.h"
 
-#include "record_store/Windows1252.h"
+#include "Windows1252.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record_store/SystemFile.h"
+#include "SystemFile.h"
 
 #include <QString>
 
@@ -49,7 +49,8 @@ public:
     bool isActive() const { return m_active; }
 
 private:
-    struct rlimit m_old {};
+    struct rlimit m_old {
+    };
     void (*m_oldHandler)(int) = nullptr;
     bool m_active = false;
 };
