@@ -82,7 +82,7 @@ foreach(file IN LISTS sources)
                 continue()
             endif()
             if(header MATCHES "/")
-                list(APPEND faults "${rel}: \"${header}\" names a path; include project headers by name")
+                list(APPEND faults "${rel}: \"${header}\" names a path (include project headers by name)")
                 continue()
             endif()
             # A test's own folder holds only tests, so its headers count as the file's own.
