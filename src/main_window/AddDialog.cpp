@@ -19,54 +19,24 @@
 #include <iterator>
 
 namespace shelfmark {
-namespace {
-
-const QColor kLightGray(192, 192, 192);
-const QColor kDarkRed(128, 0, 0);
-
-QLabel *makePicture(QWidget *parent, const QString &name, const QString &resource, QSize size,
-                    QRect geometry)
-{
-    auto *picture = new QLabel(parent);
-    picture->setObjectName(name);
-    picture->setPixmap(QIcon(resource).pixmap(size));
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setGeometry(geometry);
-    return picture;
-}
-
-} // namespace
 
 AddDialog::AddDialog(Platform &platform, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : DialogFrame(QStringLiteral("frmAdd"), Frame::TitleOnly, QRect(1920, 525, 6660, 6405), parent),
       m_platform(platform)
 {
-    setObjectName(QStringLiteral("frmAdd"));
-    setWindowTitle(programTitle());
-    setModal(true);
-    move(twips(1920), twips(525));
-    setFixedSize(twips(6660), twips(6405));
-    setBackgroundColor(this, kLightGray);
-
-    makePicture(this, QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"),
-                QSize(406, 61), twipsRect(240, 120, 6090, 915));
-    QLabel *icon =
-        makePicture(this, QStringLiteral("Image2"), QStringLiteral(":/images/dlg-add.svg"),
-                    QSize(32, 32), twipsRect(480, 360, 510, 510));
-    icon->setFrameStyle(QFrame::Box | QFrame::Plain);
-    icon->setLineWidth(1);
-
-    Label1 = new QLabel(QStringLiteral("Add ...."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(1200, 360, 1455, 495));
-    Label1->setFont(programFont(Face::TimesNewRoman, 22.5, true, true));
+    addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"), QSize(406, 61),
+               QRect(240, 120, 6090, 915));
+    addIcon(QStringLiteral("Image2"), QStringLiteral(":/images/dlg-add.svg"),
+            QRect(480, 360, 510, 510));
+    Label1 = addHeading(QStringLiteral("Label1"), QStringLiteral("Add ...."),
+                        QRect(1200, 360, 1455, 495));
 
     const QFont captionFont = programFont(Face::Serif, 9.75, true);
     auto caption = [&](const char *name, const char *text, int left, int top, int width) {
         auto *label = new QLabel(QString::fromLatin1(text), this);
         label->setObjectName(QString::fromLatin1(name));
         label->setFont(captionFont);
-        setTextColor(label, kDarkRed);
+        setTextColor(label, colors::darkRed);
         label->setGeometry(twipsRect(left, top, width, 255));
     };
     auto lineBox = [&](const char *name, Field field, int left, int top, int width) {
@@ -74,7 +44,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
         box->setObjectName(QString::fromLatin1(name));
         box->setMaxLength(fieldWidth(field));
         box->setGeometry(twipsRect(left, top, width, 375));
-        setBackgroundColor(box, Qt::white);
+        setBackgroundColor(box, colors::white);
         return box;
     };
     auto comboBox = [&](const char *name, bool editable, int left, int top, int width) {
@@ -83,7 +53,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
         combo->setEditable(editable);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setGeometry(twipsRect(left, top, width, 300));
-        setBackgroundColor(combo, kLightGray);
+        setBackgroundColor(combo, colors::lightGray);
         return combo;
     };
 
@@ -112,19 +82,12 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     txtPrice = lineBox("txtPrice", Field::Price, 4920, 5040, 1335);
     caption("lblPrice", "Price:", 4200, 5160, 1335);
 
-    const QFont buttonFont = programFont(Face::Arial, 9.75, true);
-    auto button = [&](const char *name, const char *text, int left, int height) {
-        auto *push = new QPushButton(QString::fromLatin1(text), this);
-        push->setObjectName(QString::fromLatin1(name));
-        push->setFont(buttonFont);
-        push->setGeometry(twipsRect(left, 5760, 1100, height));
-        // Enter in a box must not press a button behind the user's back.
-        push->setAutoDefault(false);
-        return push;
-    };
-    Command1 = button("Command1", "&Add", 1440, 495);
-    Command2 = button("Command2", "&Cancel", 2760, 495);
-    Command3 = button("Command3", "&Help", 4080, 500);
+    Command1 =
+        addButton(QStringLiteral("Command1"), QStringLiteral("&Add"), QRect(1440, 5760, 1100, 495));
+    Command2 = addButton(QStringLiteral("Command2"), QStringLiteral("&Cancel"),
+                         QRect(2760, 5760, 1100, 495));
+    Command3 = addButton(QStringLiteral("Command3"), QStringLiteral("&Help"),
+                         QRect(4080, 5760, 1100, 500));
 
     QWidget *order[] = {txtTitle, txtAuthor, cboYear,  txtPublisher, txtDescription, txtISBN,
                         txtPages, cboType,   txtPrice, Command1,     Command2,       Command3};
@@ -133,8 +96,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
 
     connect(Command1, &QPushButton::clicked, this, &AddDialog::addPressed);
     connect(Command2, &QPushButton::clicked, this, &AddDialog::cancelPressed);
-    connect(Command3, &QPushButton::clicked, this,
-            [this] { emit helpRequested(QStringLiteral("Add")); });
+    connectHelp(Command3, m_platform, QStringLiteral("Add"));
 
     // Load: the result starts as accepted, and both lists start with nothing chosen.
     setAddAccepted(true);
@@ -172,17 +134,5 @@ void AddDialog::cancelPressed()
     setAddAccepted(false);
     done(QDialog::Rejected);
 }
-
-void AddDialog::keyPressEvent(QKeyEvent *event)
-{
-    // The dialog closes only through its buttons.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void AddDialog::closeEvent(QCloseEvent *event) { event->ignore(); }
 
 } // namespace shelfmark

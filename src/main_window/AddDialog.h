@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogFrame.h"
 
 class QComboBox;
 class QLabel;
@@ -14,7 +14,7 @@ class Platform;
 
 // frmAdd: the nine inputs of a new record. It never touches the catalogue; it hides itself
 // and the main window reads the boxes and the result while it is hidden.
-class AddDialog : public QDialog
+class AddDialog : public DialogFrame
 {
     Q_OBJECT
 
@@ -37,13 +37,6 @@ public:
     QPushButton *Command2 = nullptr;
     QPushButton *Command3 = nullptr;
     QLabel *Label1 = nullptr;
-
-signals:
-    void helpRequested(const QString &keyword);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void setAddAccepted(bool accepted);

@@ -80,7 +80,6 @@ private:
     void rebuildIndexListStepping(int step);
     void connectRecordChanges();
     void toggleTypeBox();
-    void requestHelp(const QString &keyword);
     void clearBoxes();
     void selectWithinList(int row);
     // The first record (from 1) whose trimmed title equals title, in found; RecordCount + 1

@@ -52,8 +52,6 @@ void MainWindow::connectRecordChanges()
     connect(m_ui.imgStatus, &EventLabel::doubleClicked, this, &MainWindow::toggleTypeBox);
 }
 
-void MainWindow::requestHelp(const QString &keyword) { ShowHelpTopic(m_platform, keyword); }
-
 // The same double-click also resets the logo counter (ToolbarFeedback).
 void MainWindow::toggleTypeBox()
 {
@@ -73,7 +71,6 @@ void MainWindow::AddRecord()
 {
     // A fresh dialog each time: empty boxes, nothing chosen.
     AddDialog dialog(m_platform, this);
-    connect(&dialog, &AddDialog::helpRequested, this, &MainWindow::requestHelp);
     m_platform.runModal(dialog);
     m_ui.lstContents->setFocus();
 

@@ -4,7 +4,6 @@
 #include "Fonts.h"
 #include "Twips.h"
 
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,18 +11,6 @@
 
 namespace shelfmark {
 namespace {
-
-QLabel *makePicture(QWidget *parent, const char *name, const QString &resource, const QRect &frame)
-{
-    auto *picture = new QLabel(parent);
-    picture->setObjectName(QString::fromLatin1(name));
-    picture->setGeometry(frame);
-    picture->setPixmap(QIcon(resource).pixmap(frame.size()));
-    picture->setScaledContents(true);
-    // Clicks on the pictures close the box like clicks on its background.
-    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return picture;
-}
 
 QLabel *makeText(QWidget *parent, const char *name, const QString &text, const QRect &frame,
                  const QFont &font, const QColor &color)
@@ -36,8 +23,6 @@ QLabel *makeText(QWidget *parent, const char *name, const QString &text, const Q
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
-
-const QColor kLineGray(128, 128, 128);
 
 // The lines and the outline of the box, drawn over the background picture.
 class AboutLines : public QWidget
@@ -54,7 +39,7 @@ protected:
     {
         QPainter painter(this);
         auto line = [&painter](int width, int x1, int y1, int x2, int y2) {
-            painter.setPen(QPen(kLineGray, width, Qt::SolidLine, Qt::FlatCap));
+            painter.setPen(QPen(colors::darkGray, width, Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(twips(x1), twips(y1), twips(x2), twips(y2));
         };
         line(2, 480, 2000, 4320, 2000);
@@ -70,36 +55,37 @@ protected:
 
 } // namespace
 
-AboutBox::AboutBox(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+AboutBox::AboutBox(QWidget *parent)
+    : DialogFrame(QStringLiteral("frmAbout"), Frame::Borderless, QRect(2355, 420, 4965, 6510),
+                  parent)
 {
-    setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
-    setFixedSize(twips(4965), twips(6510));
-    move(twips(2355), twips(420));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(background);
-    setAutoFillBackground(true);
 
+    // Clicks on the pictures and texts close the box like clicks on its background.
+    auto picture = [this](const char *name, const char *resource, QSize pixels,
+                          const QRect &place) {
+        QLabel *shown =
+            addPicture(QString::fromLatin1(name), QString::fromLatin1(resource), pixels, place);
+        shown->setScaledContents(true);
+        shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+    };
     // Image1 lies behind everything else, so it is made first.
-    makePicture(this, "Image1", QStringLiteral(":/images/about-panel.svg"),
-                twipsRect(240, 1560, 4410, 4605));
+    picture("Image1", ":/images/about-panel.svg", QSize(294, 307), QRect(240, 1560, 4410, 4605));
     new AboutLines(this);
-    makePicture(this, "imgLogo", QStringLiteral(":/images/logo.svg"),
-                QRect(twips(480), twips(120), 264, 89));
-    makePicture(this, "Image3", QStringLiteral(":/images/about-photo.svg"),
-                QRect(twips(1200), twips(2640), 168, 108));
+    picture("imgLogo", ":/images/logo.svg", QSize(264, 89), QRect(480, 120, 3960, 1335));
+    picture("Image3", ":/images/about-photo.svg", QSize(168, 108), QRect(1200, 2640, 2520, 1620));
     makeText(this, "Label1", QStringLiteral("ShelfMark"), twipsRect(600, 1680, 1455, 375),
-             programFont(Face::Arial, 12, true, true), QColor(0, 0, 255));
+             programFont(Face::Arial, 12, true, true), colors::blue);
     makeText(this, "Label2", QStringLiteral("for Windows, version 1.1b"),
-             twipsRect(1920, 1740, 2295, 255), programFont(Face::Arial, 8.25, true),
-             QColor(255, 0, 0));
+             twipsRect(1920, 1740, 2295, 255), programFont(Face::Arial, 8.25, true), colors::red);
 }
 
 void AboutBox::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    accept();
+    // Only a left click counts as a click.
+    if (event->button() == Qt::LeftButton)
+        accept();
 }
 
 void AboutBox::keyPressEvent(QKeyEvent *event)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogFrame.h"
 
 namespace shelfmark {
 
 // frmAbout: a borderless picture of the product's name and version; a click anywhere on it
 // closes it, keys do not.
-class AboutBox : public QDialog
+class AboutBox : public DialogFrame
 {
     Q_OBJECT
 

@@ -4,9 +4,6 @@
 
 namespace shelfmark {
 
-void ShowHelpTopic(Platform &platform, const QString &keyword)
-{
-    platform.showHelpTopic(helpFileName(), HelpKeyCommand, keyword);
-}
+void ShowHelpTopic(Platform &platform, const QString &keyword) { platform.showHelp(keyword); }
 
 } // namespace shelfmark

@@ -1,35 +1,22 @@
 #include "YesNoDialog.h"
 
+#include "Colors.h"
 #include "Fonts.h"
 #include "Platform.h"
 #include "Twips.h"
 
-#include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 namespace shelfmark {
 
 YesNoDialog::YesNoDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : DialogFrame(QStringLiteral("frmNext"), Frame::WithCloseBox, QRect(255, 1005, 3795, 2250),
+                  parent)
 {
-    setObjectName(QStringLiteral("frmNext"));
-    setWindowTitle(programTitle());
-    setFixedSize(twips(3795), twips(2250));
-    move(twips(255), twips(1005));
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(255, 255, 128));
-    setPalette(background);
-    setAutoFillBackground(true);
-
-    auto *image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(twipsRect(120, 360, 510, 510));
-    image->setFrameStyle(QFrame::Box | QFrame::Plain);
-    image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(QIcon(QStringLiteral(":/images/dlg-question.svg")).pixmap(32, 32));
+    setBackground(colors::paleYellow);
+    addIcon(QStringLiteral("Image1"), QStringLiteral(":/images/dlg-question.svg"),
+            QRect(120, 360, 510, 510));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -38,24 +25,21 @@ YesNoDialog::YesNoDialog(QWidget *parent)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto makeButton = [this](const char *name, const QString &caption, int left,
-                             const QString &answer) {
-        auto *button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(twipsRect(left, 1560, 1100, 500));
-        button->setFont(programFont(Face::Arial, 9.75, true));
-        // Neither button answers Enter or Esc on its own.
-        button->setAutoDefault(false);
-        button->setDefault(false);
+    // Neither button answers Enter or Esc unless it has the focus.
+    auto answerWith = [this](QPushButton *button, const QString &answer) {
         connect(button, &QPushButton::clicked, this, [this, answer] {
             Label2->setText(answer);
             hide();
         });
-        return button;
     };
-    Command1 = makeButton("Command1", QStringLiteral("&Yes"), 480, QStringLiteral("Yes"));
-    Command2 = makeButton("Command2", QStringLiteral("&No"), 2160, QStringLiteral("No"));
+    Command1 =
+        addButton(QStringLiteral("Command1"), QStringLiteral("&Yes"), QRect(480, 1560, 1100, 500));
+    answerWith(Command1, QStringLiteral("Yes"));
+    Command2 =
+        addButton(QStringLiteral("Command2"), QStringLiteral("&No"), QRect(2160, 1560, 1100, 500));
+    answerWith(Command2, QStringLiteral("No"));
 
+    // Below the visible part of the window: the answer, readable after the dialog has hidden.
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twipsRect(480, 2400, 1695, 255));
@@ -67,16 +51,6 @@ YesNoDialog::YesNoDialog(QWidget *parent)
 void YesNoDialog::setQuestion(const QString &question) { Label1->setText(question); }
 
 QString YesNoDialog::answer() const { return Label2->text(); }
-
-void YesNoDialog::keyPressEvent(QKeyEvent *event)
-{
-    // No cancel button: Esc does not close the question.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 QString AskYesNo(Platform &platform, QWidget *parent, const QString &question)
 {

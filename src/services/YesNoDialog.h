@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "DialogFrame.h"
 
 class QLabel;
 class QPushButton;
@@ -11,7 +11,7 @@ class Platform;
 
 // frmNext: a question with Yes and No. The answer is kept as the text of a label that lies
 // below the visible part of the window, so it can be read after the dialog has hidden.
-class YesNoDialog : public QDialog
+class YesNoDialog : public DialogFrame
 {
     Q_OBJECT
 
@@ -25,9 +25,6 @@ public:
     QLabel *Label2 = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // Asks the question in a fresh dialog and returns "Yes", "No", or the empty text when the

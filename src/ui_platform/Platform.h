@@ -27,14 +27,10 @@ public:
     virtual void beep() = 0;
     virtual void setBusyPointer(bool busy) = 0;
     virtual QTime currentTime() = 0;
-    // Opens the help file at a topic: the file name, the viewer's command (257 shows the topic
-    // carrying the keyword) and the keyword. Returns at once; the viewer runs on its own.
-    virtual void showHelpTopic(const QString &helpFile, int command, const QString &keyword) = 0;
+    // Opens the program's help at the topic carrying the keyword. Returns at once; the viewer
+    // runs on its own.
+    virtual void showHelp(const QString &keyword) = 0;
 };
-
-// The help request of every window: the help file and the keyword command.
-inline QString helpFileName() { return QStringLiteral("SHELFMRK.HLP"); }
-constexpr int HelpKeyCommand = 257;
 
 // The title every message box of the program carries.
 inline QString programTitle() { return QStringLiteral("ShelfMark"); }

@@ -51,11 +51,8 @@ QtPlatform::QtPlatform() = default;
 
 QtPlatform::~QtPlatform() = default;
 
-void QtPlatform::showHelpTopic(const QString &helpFile, int command, const QString &keyword)
+void QtPlatform::showHelp(const QString &keyword)
 {
-    // The one help file and command of the program map onto the compiled collection.
-    if (helpFile.compare(helpFileName(), Qt::CaseInsensitive) != 0 || command != HelpKeyCommand)
-        return;
     if (!m_helpViewer)
         m_helpViewer = std::make_unique<HelpViewer>(HelpViewer::defaultCollectionFile(),
                                                     HelpViewer::defaultAssistantProgram());

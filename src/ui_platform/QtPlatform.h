@@ -17,7 +17,7 @@ public:
     void beep() override;
     void setBusyPointer(bool busy) override;
     QTime currentTime() override;
-    void showHelpTopic(const QString &helpFile, int command, const QString &keyword) override;
+    void showHelp(const QString &keyword) override;
 
     QtPlatform();
     ~QtPlatform() override;

@@ -269,10 +269,8 @@ void TestAddRecord::helpAsksForTheAddTopic()
     AddDialog dialog(platform);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QSignalSpy help(&dialog, &AddDialog::helpRequested);
     QTest::mouseClick(dialog.Command3, Qt::LeftButton);
-    QCOMPARE(help.count(), 1);
-    QCOMPARE(help.first().first().toString(), QStringLiteral("Add"));
+    QCOMPARE(platform.events(), QStringList({"help Add"}));
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.AddAccepted());
 }
@@ -292,8 +290,7 @@ void TestAddRecord::helpFromTheWindowReachesThePlatform()
     });
     h.action(QStringLiteral("mnuRecordAdd"))->trigger();
     QVERIFY(keptOpen);
-    QCOMPARE(h.platform.events(), QStringList({"dialog frmAdd", "help SHELFMRK.HLP 257 Add",
-                                               "help SHELFMRK.HLP 257 Add"}));
+    QCOMPARE(h.platform.events(), QStringList({"dialog frmAdd", "help Add", "help Add"}));
 }
 
 void TestAddRecord::adds_data()

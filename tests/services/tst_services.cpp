@@ -189,8 +189,7 @@ void TestServices::helpMenuAsksForIntroduction()
     h.start();
     h.action(QStringLiteral("mnuAboutHelp"))->trigger();
     h.action(QStringLiteral("mnuAboutHelp"))->trigger();
-    QCOMPARE(h.platform.events(), QStringList({"help SHELFMRK.HLP 257 Introduction",
-                                               "help SHELFMRK.HLP 257 Introduction"}));
+    QCOMPARE(h.platform.events(), QStringList({"help Introduction", "help Introduction"}));
 }
 
 void TestServices::compiledHelpHasEveryKeyword_data()
@@ -246,9 +245,9 @@ void TestServices::missingViewerIsReportedOnce()
         }
     };
     QTimer::singleShot(0, answer);
-    platform.showHelpTopic(QStringLiteral("SHELFMRK.HLP"), 257, QStringLiteral("Add"));
+    platform.showHelp(QStringLiteral("Add"));
     QTimer::singleShot(0, answer);
-    platform.showHelpTopic(QStringLiteral("SHELFMRK.HLP"), 257, QStringLiteral("Search"));
+    platform.showHelp(QStringLiteral("Search"));
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(
                  QStringLiteral("ShelfMark: Help is not available:\nThe help file ")),

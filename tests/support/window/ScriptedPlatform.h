@@ -27,7 +27,7 @@ public:
     void setTime(const QTime &time) { m_time = time; }
 
     // "beep", "message <icon> <buttons> <title>: <text>", "dialog <objectName>", "busy", "normal",
-    // "help <file> <command> <keyword>".
+    // "help <keyword>".
     const QStringList &events() const { return m_events; }
     QStringList takeEvents();
     QStringList messages() const;
@@ -45,9 +45,9 @@ public:
         m_events.append(busy ? QStringLiteral("busy") : QStringLiteral("normal"));
     }
     QTime currentTime() override { return m_time; }
-    void showHelpTopic(const QString &helpFile, int command, const QString &keyword) override
+    void showHelp(const QString &keyword) override
     {
-        m_events.append(QStringLiteral("help %1 %2 %3").arg(helpFile).arg(command).arg(keyword));
+        m_events.append(QStringLiteral("help ") + keyword);
     }
 
 private:

@@ -1,0 +1,110 @@
+#include "DialogFrame.h"
+
+#include "Colors.h"
+#include "Fonts.h"
+#include "HelpTopics.h"
+#include "Platform.h"
+#include "Twips.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace shelfmark {
+namespace {
+
+Qt::WindowFlags flagsFor(DialogFrame::Frame frame)
+{
+    switch (frame) {
+    case DialogFrame::Frame::TitleOnly:
+        return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    case DialogFrame::Frame::WithCloseBox:
+        return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+               | Qt::WindowCloseButtonHint;
+    case DialogFrame::Frame::Borderless: return Qt::Dialog | Qt::FramelessWindowHint;
+    }
+    return Qt::Dialog;
+}
+
+} // namespace
+
+DialogFrame::DialogFrame(const QString &name, Frame frame, const QRect &geometry, QWidget *parent)
+    : QDialog(parent, flagsFor(frame)), m_closeRefused(frame == Frame::TitleOnly)
+{
+    setObjectName(name);
+    setWindowTitle(programTitle());
+    setModal(true);
+    move(twips(geometry.left()), twips(geometry.top()));
+    setFixedSize(twips(geometry.width()), twips(geometry.height()));
+    setBackground(colors::lightGray);
+}
+
+void DialogFrame::setBackground(const QColor &color) { setBackgroundColor(this, color); }
+
+QLabel *DialogFrame::addPicture(const QString &name, const QString &resource, QSize pixels,
+                                const QRect &place, bool bordered)
+{
+    auto *picture = new QLabel(this);
+    picture->setObjectName(name);
+    picture->setPixmap(QIcon(resource).pixmap(pixels));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setGeometry(twipsRect(place.left(), place.top(), place.width(), place.height()));
+    if (bordered) {
+        picture->setFrameStyle(QFrame::Box | QFrame::Plain);
+        picture->setLineWidth(1);
+    }
+    return picture;
+}
+
+QLabel *DialogFrame::addIcon(const QString &name, const QString &resource, const QRect &place)
+{
+    return addPicture(name, resource, QSize(32, 32), place, true);
+}
+
+QLabel *DialogFrame::addHeading(const QString &name, const QString &text, const QRect &place)
+{
+    auto *heading = new QLabel(text, this);
+    heading->setObjectName(name);
+    heading->setGeometry(twipsRect(place.left(), place.top(), place.width(), place.height()));
+    heading->setFont(programFont(Face::TimesNewRoman, 22.5, true, true));
+    return heading;
+}
+
+QPushButton *DialogFrame::addButton(const QString &name, const QString &caption, const QRect &place)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setFont(programFont(Face::Arial, 9.75, true));
+    button->setGeometry(twipsRect(place.left(), place.top(), place.width(), place.height()));
+    // Enter typed into a box must not press a button behind the user's back.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+void DialogFrame::connectHelp(QPushButton *button, Platform &platform, const QString &keyword)
+{
+    connect(button, &QPushButton::clicked, this,
+            [&platform, keyword] { ShowHelpTopic(platform, keyword); });
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_escapeCloses && event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DialogFrame::closeEvent(QCloseEvent *event)
+{
+    if (m_closeRefused)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+} // namespace shelfmark

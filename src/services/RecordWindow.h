@@ -1,0 +1,59 @@
+#pragma once
+
+#include "BookRecord.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace shelfmark {
+
+class Catalogue;
+class FieldBox;
+class IoResult;
+class Platform;
+
+// What the commands of the program need of the main window: the catalogue with its current
+// record, the display of that record, the index list and the field boxes. The main window
+// implements it; command tests may use a small fake.
+class RecordWindow
+{
+public:
+    virtual ~RecordWindow() = default;
+
+    virtual Platform &platform() = 0;
+    // The parent of the command's dialogs and message boxes.
+    virtual QWidget *dialogParent() = 0;
+    virtual Catalogue &catalogue() = 0;
+
+    // Shows the current record of the catalogue in the nine boxes and the record indicator.
+    // A record that cannot be read is reported, and the display stays as it was.
+    virtual void ShowRecord() = 0;
+    virtual void EnableRecordCommands() = 0;
+    virtual void DisableRecordCommands() = 0;
+
+    // The index list: cleared and filled again from the file.
+    virtual void rebuildIndexList() = 0;
+    // The selected entry, 0-based, -1 for none.
+    virtual int indexSelection() const = 0;
+    // Selects an entry and runs the pick, as a click on it does: the first record with that
+    // title is shown.
+    virtual void selectIndexEntry(int row) = 0;
+    // Moves the highlight only; the display stays as it is.
+    virtual void showIndexEntry(int row) = 0;
+    virtual void focusIndexList() = 0;
+
+    // Shows the first record whose title equals the title chosen in a title list, with a beep,
+    // and selects its index entry; nothing happens without a choice or a matching record.
+    virtual void PickFromSortedList(const std::optional<QString> &chosenTitle) = 0;
+
+    virtual FieldBox *fieldBox(Field field) = 0;
+
+    // Reports a failed file operation in a message box, after a beep; returns whether the
+    // operation succeeded, so that callers can stop.
+    virtual bool report(const IoResult &result) = 0;
+};
+
+} // namespace shelfmark
