@@ -14,18 +14,6 @@ using namespace shelfmark::test;
 
 Q_DECLARE_METATYPE(shelfmark::FileOp)
 
-namespace {
-
-QStringList numberedTitles(int count)
-{
-    QStringList titles;
-    for (int i = 1; i <= count; ++i)
-        titles.append(QStringLiteral("Title %1").arg(i));
-    return titles;
-}
-
-} // namespace
-
 class TestDataFile : public QObject
 {
     Q_OBJECT
@@ -90,9 +78,8 @@ void TestDataFile::countsByFileLength()
 void TestDataFile::readsRecordsByNumber()
 {
     CatalogueFixture fixture;
-    fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(
+        {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     BookRecord record;
     QVERIFY(file.ReadRecord(2, record));
     QCOMPARE(record, makeRecord("Two"));
@@ -122,9 +109,7 @@ void TestDataFile::partialTrailingRecordReadsAsSpaces()
 void TestDataFile::appendGrowsByOneRecord()
 {
     CatalogueFixture fixture;
-    fixture.writeTitles(numberedTitles(4));
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(numberedTitles(4));
     QVERIFY(file.WriteRecord(5, makeRecord("Five")));
     QCOMPARE(fixture.bytes().size(), 4995);
     QCOMPARE(fixture.bytes().mid(4 * 999), recordBytes("Five"));
@@ -133,10 +118,8 @@ void TestDataFile::appendGrowsByOneRecord()
 void TestDataFile::overwriteTouchesOnlyItsRecord()
 {
     CatalogueFixture fixture;
-    fixture.writeTitles(numberedTitles(3));
+    DataFile file = fixture.openDataFile(numberedTitles(3));
     const QByteArray before = fixture.bytes();
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
     QVERIFY(file.WriteRecord(2, makeRecord("Changed")));
     const QByteArray after = fixture.bytes();
     QCOMPARE(after.size(), before.size());
@@ -166,9 +149,7 @@ void TestDataFile::titlesAcrossBlocks()
     QStringList titles = numberedTitles(2500);
     titles[1500] = QStringLiteral("Café – “quoted” €");
     CatalogueFixture fixture;
-    fixture.writeTitles(titles);
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(titles);
     QStringList read;
     QVERIFY(file.readTitles(2500, read));
     QCOMPARE(read, titles);
@@ -182,10 +163,8 @@ void TestDataFile::titlesAcrossBlocks()
 void TestDataFile::findTitleFindsTheFirstOfEqualTitles()
 {
     CatalogueFixture fixture;
-    fixture.writeTitles({QStringLiteral("A"), QStringLiteral("Same"), QStringLiteral("same"),
-                         QStringLiteral("Same")});
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile({QStringLiteral("A"), QStringLiteral("Same"),
+                                          QStringLiteral("same"), QStringLiteral("Same")});
     qint32 found = 0;
     QVERIFY(file.findTitle(4, "Same", found));
     QCOMPARE(found, 2);
@@ -209,10 +188,8 @@ void TestDataFile::writeFailureIsReportedAndChangesNothing()
     QFETCH(int, error);
     QFETCH(int, record);
     CatalogueFixture fixture;
-    fixture.writeTitles(numberedTitles(3));
+    DataFile file = fixture.openDataFile(numberedTitles(3));
     const QByteArray before = fixture.bytes();
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
     IoResult result;
     {
         InjectedFault fault(op, error);
@@ -231,10 +208,8 @@ void TestDataFile::writeFailureIsReportedAndChangesNothing()
 void TestDataFile::appendCutShortByTheFileSystemLeavesNoHalfRecord()
 {
     CatalogueFixture fixture;
-    fixture.writeTitles(numberedTitles(2));
+    DataFile file = fixture.openDataFile(numberedTitles(2));
     const QByteArray before = fixture.bytes();
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
 
     // The kernel writes part of the record and then refuses the rest.
     IoResult result;
@@ -252,9 +227,7 @@ void TestDataFile::appendCutShortByTheFileSystemLeavesNoHalfRecord()
 void TestDataFile::readFailureIsReported()
 {
     CatalogueFixture fixture;
-    fixture.writeTitles(numberedTitles(2));
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(numberedTitles(2));
     InjectedFault fault(FileOp::Read, EIO);
     BookRecord record;
     const IoResult read = file.ReadRecord(1, record);

@@ -20,15 +20,6 @@ namespace {
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QByteArray catalogue(int count)
-{
-    QByteArray bytes;
-    bytes.reserve(qsizetype(count) * BookRecord::Size);
-    for (int i = 1; i <= count; ++i)
-        bytes += recordBytes("Book " + QByteArray::number(i));
-    return bytes;
-}
-
 QByteArray without(const QByteArray &bytes, int number)
 {
     QByteArray rest = bytes;
@@ -80,22 +71,18 @@ void TestRewrite::removesOneRecord()
     QFETCH(int, count);
     QFETCH(int, number);
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(count);
-    fixture.writeBytes(before);
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(numberedTitles(count));
+    const QByteArray before = fixture.bytes();
 
-    int tempWrites = 0;
-    setFaultHook([&tempWrites](FileOp op, const QString &path) {
-        tempWrites += op == FileOp::Write && path.endsWith(QLatin1String("BOOK.TMP"));
-        return 0;
-    });
     bool replaced = false;
-    const IoResult result = file.removeRecord(number, count, replaced);
-    setFaultHook({});
+    IoResult result;
+    {
+        const InjectedFault watch = InjectedFault::none();
+        result = file.removeRecord(number, count, replaced);
+        // Large blocks, not a system call per record.
+        QCOMPARE(watch.calls(FileOp::Write, "BOOK.TMP"), (count + 1023) / 1024);
+    }
     QVERIFY2(result.ok(), qPrintable(result.message()));
-    // Large blocks, not a system call per record.
-    QCOMPARE(tempWrites, (count + 1023) / 1024);
     QVERIFY(replaced);
     QCOMPARE(fixture.bytes(), without(before, number));
     QVERIFY(!QFile::exists(tempFile(fixture)));
@@ -111,8 +98,8 @@ void TestRewrite::removesOneRecord()
 void TestRewrite::staleTempFileIsReplaced()
 {
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(3);
-    fixture.writeBytes(before);
+    fixture.writeTitles(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
     QFile stale(tempFile(fixture));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write(QByteArray(5000, 'x'));
@@ -158,8 +145,8 @@ void TestRewrite::failedStepLeavesCatalogueIntact()
     QFETCH(bool, staleTemp);
     QFETCH(QString, step);
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(5);
-    fixture.writeBytes(before);
+    fixture.writeTitles(numberedTitles(5));
+    const QByteArray before = fixture.bytes();
     if (staleTemp) {
         QFile stale(tempFile(fixture));
         QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -190,10 +177,8 @@ void TestRewrite::failedStepLeavesCatalogueIntact()
 void TestRewrite::diskFillsUpWhileCopying()
 {
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(3000);
-    fixture.writeBytes(before);
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(numberedTitles(3000));
+    const QByteArray before = fixture.bytes();
 
     // The kernel takes part of the copy and then refuses the rest; the limit falls inside the
     // second block. The catalogue itself is larger than the limit; it is only read.
@@ -215,18 +200,15 @@ void TestRewrite::diskFillsUpWhileCopying()
 void TestRewrite::incompleteTempFileThatCannotBeRemoved()
 {
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(3);
-    fixture.writeBytes(before);
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
-    setFaultHook([](FileOp op, const QString &path) {
-        if (!path.endsWith(QLatin1String("BOOK.TMP")))
-            return 0;
-        return op == FileOp::Write ? ENOSPC : op == FileOp::Remove ? EBUSY : 0;
-    });
+    DataFile file = fixture.openDataFile(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
     bool replaced = true;
-    const IoResult result = file.removeRecord(1, 3, replaced);
-    setFaultHook({});
+    IoResult result;
+    {
+        InjectedFault faults({Fault{FileOp::Write, ENOSPC, 0, "BOOK.TMP"},
+                              Fault{FileOp::Remove, EBUSY, 0, "BOOK.TMP"}});
+        result = file.removeRecord(1, 3, replaced);
+    }
     QVERIFY(!replaced);
     // The user learns of both: the delete failed, and a BOOK.TMP is left.
     QVERIFY(result.reason().startsWith(reason(ENOSPC)));
@@ -238,8 +220,8 @@ void TestRewrite::incompleteTempFileThatCannotBeRemoved()
 void TestRewrite::readOnlyCatalogue()
 {
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(3);
-    fixture.writeBytes(before);
+    fixture.writeTitles(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
     DataFile file(fixture.path());
     if (geteuid() == 0) {
         // Root opens any file for writing: refuse it as the system would for a read-only file.
@@ -268,10 +250,8 @@ void TestRewrite::readOnlyFolder()
     if (geteuid() == 0)
         QSKIP("root writes to read-only folders");
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(3);
-    fixture.writeBytes(before);
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
     const QByteArray folder = QFile::encodeName(fixture.folder());
     QVERIFY(::chmod(folder.constData(), 0555) == 0);
     bool replaced = true;
@@ -288,10 +268,8 @@ void TestRewrite::readOnlyFolder()
 void TestRewrite::failureAfterTheRename()
 {
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(4);
-    fixture.writeBytes(before);
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(numberedTitles(4));
+    const QByteArray before = fixture.bytes();
     bool replaced = false;
     IoResult result;
     {
@@ -311,10 +289,8 @@ void TestRewrite::failureAfterTheRename()
 void TestRewrite::reopenFailsAfterTheRename()
 {
     CatalogueFixture fixture;
-    const QByteArray before = catalogue(4);
-    fixture.writeBytes(before);
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
+    DataFile file = fixture.openDataFile(numberedTitles(4));
+    const QByteArray before = fixture.bytes();
     bool replaced = false;
     IoResult result;
     {
@@ -329,7 +305,7 @@ void TestRewrite::reopenFailsAfterTheRename()
     QVERIFY(!file.isWritable());
     BookRecord first;
     QVERIFY(file.ReadRecord(1, first));
-    QCOMPARE(first, makeRecord("Book 2"));
+    QCOMPARE(first, makeRecord("Title 2"));
     QVERIFY(!file.WriteRecord(1, makeRecord("Lost")));
     QCOMPARE(fixture.bytes(), without(before, 1));
 }

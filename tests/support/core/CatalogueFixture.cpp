@@ -24,6 +24,14 @@ BookRecord makeRecord(const QByteArray &title)
 
 QByteArray recordBytes(const QByteArray &title) { return makeRecord(title).bytes().toByteArray(); }
 
+QStringList numberedTitles(int count)
+{
+    QStringList titles;
+    for (int i = 1; i <= count; ++i)
+        titles.append(QStringLiteral("Title %1").arg(i));
+    return titles;
+}
+
 CatalogueFixture::CatalogueFixture()
 {
     if (!m_dir.isValid())
@@ -51,6 +59,16 @@ QByteArray CatalogueFixture::bytes() const
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+DataFile CatalogueFixture::openDataFile(const QStringList &titles) const
+{
+    writeTitles(titles);
+    DataFile file(path());
+    const IoResult opened = file.OpenDataFile();
+    if (!opened)
+        QTest::qFail(qPrintable(opened.message()), __FILE__, __LINE__);
+    return file;
 }
 
 bool CatalogueFixture::exists() const { return QFile::exists(path()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookRecord.h"
+#include "DataFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,8 @@ namespace shelfmark::test {
 // A record with the given title and the other fields derived from it, as raw bytes.
 BookRecord makeRecord(const QByteArray &title);
 QByteArray recordBytes(const QByteArray &title);
+// "Title 1" to "Title count".
+QStringList numberedTitles(int count);
 
 // A temporary folder holding (or not) a BOOK.DAT.
 class CatalogueFixture
@@ -25,6 +28,9 @@ public:
     // One record per title, in order.
     void writeTitles(const QStringList &titles) const;
     QByteArray bytes() const;
+    // Writes one record per title, then opens the file as the window does; a file that does
+    // not open for changes fails the test.
+    DataFile openDataFile(const QStringList &titles) const;
     bool exists() const;
 
 private:
