@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 
     shelfmark::QtPlatform platform;
     // The catalogue is the BOOK.DAT of the folder the program was started in.
-    shelfmark::MainWindow window(platform, QDir::current().filePath(QStringLiteral("BOOK.DAT")));
+    shelfmark::MainWindow window(platform, shelfmark::Catalogue::pathIn(QDir::currentPath()));
     window.load();
     window.showMaximized();
     return QApplication::exec();

@@ -1,5 +1,9 @@
 #include "MainWindow.h"
 
+#include "CommandTable.h"
+#include "DisplayOptions.h"
+#include "EditingMode.h"
+#include "RecordCommands.h"
 #include "ToolbarFeedback.h"
 
 #include "AboutBox.h"
@@ -17,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -47,7 +52,7 @@ QString clockText(const QTime &time)
 }
 
 MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *parent)
-    : QMainWindow(parent), m_platform(platform), m_dataFile(dataPath)
+    : QMainWindow(parent), m_platform(platform), m_catalogue(dataPath)
 {
     setObjectName(QStringLiteral("frmBook"));
     setWindowTitle(QStringLiteral("ShelfMark for Windows 1.1"));
@@ -59,58 +64,30 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     m_ui.canvas->installEventFilter(this);
     // Before the commands, so a button shows its released picture before its command runs.
     m_toolbarFeedback = std::make_unique<ToolbarFeedback>(m_ui);
+    m_options = std::make_unique<DisplayOptions>(m_ui);
+    m_editing = std::make_unique<EditingMode>(m_ui, *m_options);
+    m_recordCommands = std::make_unique<RecordCommands>(*this, *m_editing);
     connectCommands();
-    connectRecordChanges();
 }
 
 MainWindow::~MainWindow() = default;
 
-const QStringList &MainWindow::recordCommandNames()
-{
-    static const QStringList names = {
-        QStringLiteral("imgDelete"),       QStringLiteral("imgFirst"),
-        QStringLiteral("imgLast"),         QStringLiteral("imgNext"),
-        QStringLiteral("imgPrevious"),     QStringLiteral("imgSearch"),
-        QStringLiteral("imgGoto"),         QStringLiteral("imgPrint"),
-        QStringLiteral("imgSort"),         QStringLiteral("imgType"),
-        QStringLiteral("imgBackup"),       QStringLiteral("mnuRecordDelete"),
-        QStringLiteral("mnuRecordFirst"),  QStringLiteral("mnuRecordLast"),
-        QStringLiteral("mnuRecordNext"),   QStringLiteral("mnuRecordPrevious"),
-        QStringLiteral("mnuRecordSearch"), QStringLiteral("mnuRecordGoto"),
-        QStringLiteral("mnuRecordPrint"),  QStringLiteral("mnuRecordDisplay"),
-        QStringLiteral("mnuRecordType"),   QStringLiteral("mnuFileBackup"),
-        QStringLiteral("txtTitle"),        QStringLiteral("txtAuthor"),
-        QStringLiteral("txtYear"),         QStringLiteral("txtPublisher"),
-        QStringLiteral("txtDescription"),  QStringLiteral("txtISBN"),
-        QStringLiteral("txtPages"),        QStringLiteral("txtPrice"),
-    };
-    return names;
-}
-
 void MainWindow::connectCommands()
 {
-    auto onMenu = [this](const char *name, void (MainWindow::*command)(Source)) {
-        connect(m_ui.action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, command] { (this->*command)(Source::Menu); });
-    };
-    onMenu("mnuRecordFirst", &MainWindow::FirstRecord);
-    onMenu("mnuRecordPrevious", &MainWindow::PreviousRecord);
-    onMenu("mnuRecordNext", &MainWindow::NextRecord);
-    onMenu("mnuRecordLast", &MainWindow::LastRecord);
-
-    auto onButton = [this](const char *name, void (MainWindow::*command)(Source)) {
-        connect(m_ui.toolbarButton(QString::fromLatin1(name))->button, &EventLabel::clicked, this,
-                [this, command] { (this->*command)(Source::Toolbar); });
-    };
-    onButton("First", &MainWindow::FirstRecord);
-    onButton("Previous", &MainWindow::PreviousRecord);
-    onButton("Next", &MainWindow::NextRecord);
-    onButton("Last", &MainWindow::LastRecord);
-
-    connect(m_ui.action(QStringLiteral("mnuFileExit")), &QAction::triggered, this,
-            &MainWindow::ExitProgram);
-    connect(m_ui.toolbarButton(QStringLiteral("Exit"))->button, &EventLabel::clicked, this,
-            &MainWindow::ExitProgram);
+    for (const Command &command : commandTable()) {
+        if (!command.run)
+            continue;
+        connect(m_ui.action(QString::fromLatin1(command.name)), &QAction::triggered, this,
+                [this, run = command.run] { (this->*run)(); });
+    }
+    // A picture button runs its twin menu item, after its own feedback (ToolbarFeedback).
+    for (const ToolbarButton &button : m_ui.toolbar) {
+        connect(button.button, &EventLabel::clicked, this, [this, &button] {
+            if (button.command->toolbarFocusesList)
+                focusIndexList();
+            button.twin->trigger();
+        });
+    }
     connect(m_ui.lstContents, &IndexList::picked, this, [this] { PickFromIndexList(); });
     connect(m_ui.lstContents, &IndexList::rightReleased, this,
             [this](const QPoint &at) { m_ui.mnuRecord->popup(at); });
@@ -120,10 +97,10 @@ void MainWindow::connectCommands()
                     m_ui.mnuOption->popup(at);
             });
     connect(m_ui.Timer1, &QTimer::timeout, this, &MainWindow::tick);
-    connect(m_ui.action(QStringLiteral("mnuAboutHelp")), &QAction::triggered, this,
-            [this] { ShowHelpTopic(m_platform, QStringLiteral("Introduction")); });
-    connect(m_ui.action(QStringLiteral("mnuAboutAbout")), &QAction::triggered, this,
-            &MainWindow::ShowAboutBox);
+    for (FieldBox *fieldBox : m_ui.boxes)
+        connect(fieldBox, &FieldBox::characterKeyPressed, this, &MainWindow::EnterEditing);
+    connect(m_ui.imgOK, &QPushButton::clicked, this, &MainWindow::UpdateRecord);
+    connect(m_ui.imgStatus, &EventLabel::doubleClicked, this, &MainWindow::toggleTypeBox);
 }
 
 void MainWindow::load()
@@ -131,10 +108,10 @@ void MainWindow::load()
     m_ui.Timer1->setInterval(1000);
     m_ui.Timer1->start();
 
-    const IoResult opened = m_dataFile.OpenDataFile();
+    const IoResult opened = m_catalogue.open();
     if (!opened) {
         const QString consequence =
-            m_dataFile.isOpen()
+            m_catalogue.isOpen()
                 ? QStringLiteral(
                     "The catalogue is shown for reading only; no change can be stored.")
                 : QStringLiteral(
@@ -142,13 +119,9 @@ void MainWindow::load()
         report(IoResult::failure(opened.what(),
                                  opened.reason() + QStringLiteral(".\n\n") + consequence));
     }
-    m_currentRecord = 1;
-    qint32 count = 0;
-    report(m_dataFile.CountRecords(count));
-    m_recordCount = count;
     ShowRecord();
     FillIndexList();
-    if (m_recordCount >= 1)
+    if (m_catalogue.count() >= 1)
         m_ui.lstContents->setSelection(0);
     else
         DisableRecordCommands();
@@ -166,32 +139,53 @@ bool MainWindow::report(const IoResult &result)
 
 void MainWindow::ShowRecord()
 {
-    if (m_recordCount == 0)
+    if (m_catalogue.count() == 0)
         return;
     BookRecord record;
     // A record that cannot be read leaves the display as it was rather than half filled, and
     // the current record stays the one on display, so an Update cannot write it elsewhere.
-    if (!report(m_dataFile.ReadRecord(m_currentRecord, record))) {
-        m_currentRecord = m_shownRecord;
+    if (!report(m_catalogue.read(m_catalogue.current(), record))) {
+        m_catalogue.setCurrent(m_shownRecord);
         return;
     }
-    m_displayBuffer = record;
-    m_shownRecord = m_currentRecord;
+    m_shownBuffer = record;
+    m_shownRecord = m_catalogue.current();
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = static_cast<Field>(i);
         m_ui.box(field)->setText(boxTextFromField(record.FieldText(field)));
     }
-    m_ui.lblRecord->setText(recordIndicator(m_currentRecord, m_recordCount));
+    showIndicator(recordIndicator(m_catalogue.current(), m_catalogue.count()));
+}
+
+void MainWindow::showIndicator(const QString &text)
+{
+    QLabel *indicator = m_ui.lblRecord;
+    indicator->setText(text);
+    // At long counts the text wraps; the label grows downwards, never over the hint.
+    const int oneLine = twips(255);
+    indicator->resize(indicator->width(),
+                      std::max(oneLine, indicator->heightForWidth(indicator->width())));
+}
+
+void MainWindow::forgetShownRecord()
+{
+    m_shownRecord = 0;
+    m_shownBuffer.clear();
 }
 
 void MainWindow::setRecordCommandsEnabled(bool enabled)
 {
-    for (const QString &name : recordCommandNames()) {
-        if (QAction *item = m_ui.action(name))
-            item->setEnabled(enabled);
-        else if (QWidget *control = findChild<QWidget *>(name))
-            control->setEnabled(enabled);
+    for (const Command &command : commandTable()) {
+        if (!command.recordCommand)
+            continue;
+        m_ui.action(QString::fromLatin1(command.name))->setEnabled(enabled);
+        if (command.toolbar.button)
+            m_ui.toolbarButton(QString::fromLatin1(command.toolbar.button))
+                ->button->setEnabled(enabled);
     }
+    for (Field field : {Field::Title, Field::Author, Field::Year, Field::Publisher,
+                        Field::Description, Field::ISBN, Field::Pages, Field::Price})
+        m_ui.box(field)->setEnabled(enabled);
 }
 
 void MainWindow::EnableRecordCommands() { setRecordCommandsEnabled(true); }
@@ -201,44 +195,9 @@ void MainWindow::DisableRecordCommands() { setRecordCommandsEnabled(false); }
 void MainWindow::FillIndexList()
 {
     QStringList titles;
-    const IoResult result = m_dataFile.readTitles(m_recordCount, titles);
+    const IoResult result = m_catalogue.readTitles(titles);
     m_ui.lstContents->appendTitles(titles);
-    m_scanIndex = m_recordCount + 1;
     report(result);
-}
-
-bool MainWindow::findFirstTitle(const QByteArray &title, qint32 &found)
-{
-    const IoResult result = m_dataFile.findTitle(m_recordCount, title, found);
-    m_scanIndex = found;
-    return report(result);
-}
-
-void MainWindow::PickFromIndexList()
-{
-    const int row = m_ui.lstContents->selection();
-    if (row < 0)
-        return;
-    qint32 found = 0;
-    if (!findFirstTitle(encodeWindows1252(m_ui.lstContents->entry(row)), found))
-        return;
-    if (found <= m_recordCount) {
-        m_currentRecord = found;
-        ShowRecord();
-    }
-}
-
-void MainWindow::boundaryMessage(const QString &text)
-{
-    m_platform.beep();
-    m_platform.showMessage(this, text, programTitle(), MessageIcon::Exclamation,
-                           MessageButtons::Ok);
-}
-
-void MainWindow::toolbarPrologue()
-{
-    // The button has already been repainted (ToolbarFeedback); the list takes the focus.
-    m_ui.lstContents->setFocus();
 }
 
 void MainWindow::rebuildIndexList()
@@ -247,12 +206,50 @@ void MainWindow::rebuildIndexList()
     FillIndexList();
 }
 
+int MainWindow::indexSelection() const { return m_ui.lstContents->selection(); }
+
+void MainWindow::selectIndexEntry(int row) { m_ui.lstContents->setSelection(row); }
+
+void MainWindow::showIndexEntry(int row) { m_ui.lstContents->showSelection(row); }
+
+void MainWindow::focusIndexList() { m_ui.lstContents->setFocus(); }
+
+void MainWindow::PickFromIndexList()
+{
+    const int row = m_ui.lstContents->selection();
+    if (row < 0)
+        return;
+    qint32 found = 0;
+    if (!report(m_catalogue.findFirstTitle(encodeWindows1252(m_ui.lstContents->entry(row)), found)))
+        return;
+    if (found <= m_catalogue.count()) {
+        m_catalogue.setCurrent(found);
+        ShowRecord();
+    }
+}
+
+void MainWindow::PickFromSortedList(const std::optional<QString> &chosenTitle)
+{
+    if (!chosenTitle)
+        return;
+    qint32 found = 0;
+    if (!report(m_catalogue.findFirstTitle(encodeWindows1252(*chosenTitle), found)))
+        return;
+    if (found > m_catalogue.count())
+        return;
+    m_platform.beep();
+    m_catalogue.setCurrent(found);
+    ShowRecord();
+    selectIndexEntry(m_catalogue.current() - 1);
+}
+
 void MainWindow::rebuildIndexListStepping(int step)
 {
     const int saved = m_ui.lstContents->selection();
     rebuildIndexList();
+    const qint32 count = m_catalogue.count();
     if (step > 0)
-        selectWithinList(saved + 1 == m_recordCount ? saved : saved + 1);
+        selectWithinList(saved + 1 == count ? saved : saved + 1);
     else
         selectWithinList(saved - 1 == -1 ? 0 : saved - 1);
 }
@@ -265,78 +262,71 @@ void MainWindow::selectWithinList(int row)
         m_ui.lstContents->setSelection(std::clamp(row, 0, last));
 }
 
-void MainWindow::FirstRecord(Source source)
+void MainWindow::moveRecord(Move move)
 {
-    ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("First"));
-    if (source == Source::Toolbar)
-        toolbarPrologue();
-    if (m_currentRecord == 1) {
-        button.caption->hide();
-        boundaryMessage(QStringLiteral("This is the first record !"));
-        return;
-    }
-    m_currentRecord = 1;
-    ShowRecord();
-    m_ui.lstContents->setSelection(m_currentRecord - 1);
-}
-
-void MainWindow::LastRecord(Source source)
-{
-    ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Last"));
-    if (source == Source::Toolbar)
-        toolbarPrologue();
-    if (m_currentRecord == m_recordCount) {
-        button.caption->hide();
-        boundaryMessage(QStringLiteral("This is the last record!"));
-        return;
-    }
-    m_currentRecord = m_recordCount;
-    ShowRecord();
-    m_ui.lstContents->setSelection(m_recordCount - 1);
-}
-
-void MainWindow::NextRecord(Source source)
-{
-    ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Next"));
-    if (source == Source::Toolbar)
-        toolbarPrologue();
-    if (m_currentRecord == m_recordCount) {
-        button.caption->hide();
-        boundaryMessage(QStringLiteral("This is the last record!"));
+    const bool towardsEnd = move == Move::Next || move == Move::Last;
+    const bool jump = move == Move::First || move == Move::Last;
+    static const char *const buttons[] = {"First", "Previous", "Next", "Last"};
+    const qint32 edge = towardsEnd ? m_catalogue.count() : 1;
+    if (m_catalogue.current() == edge) {
+        m_ui.toolbarButton(QString::fromLatin1(buttons[static_cast<int>(move)]))->caption->hide();
+        m_platform.beep();
+        m_platform.showMessage(this,
+                               towardsEnd ? QStringLiteral("This is the last record!")
+                                          : QStringLiteral("This is the first record !"),
+                               programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+        if (jump)
+            return;
     } else {
-        ++m_currentRecord;
+        m_catalogue.setCurrent(jump ? edge : m_catalogue.current() + (towardsEnd ? 1 : -1));
         ShowRecord();
+        if (jump) {
+            selectIndexEntry(m_catalogue.current() - 1);
+            return;
+        }
     }
     // The list moves on from its own selection, not from the record shown.
-    rebuildIndexListStepping(1);
+    rebuildIndexListStepping(towardsEnd ? 1 : -1);
 }
 
-void MainWindow::PreviousRecord(Source source)
-{
-    ToolbarButton &button = *m_ui.toolbarButton(QStringLiteral("Previous"));
-    if (source == Source::Toolbar)
-        toolbarPrologue();
-    if (m_currentRecord == 1) {
-        button.caption->hide();
-        boundaryMessage(QStringLiteral("This is the first record !"));
-    } else {
-        --m_currentRecord;
-        ShowRecord();
-    }
-    rebuildIndexListStepping(-1);
-}
+void MainWindow::FirstRecord() { moveRecord(Move::First); }
+
+void MainWindow::PreviousRecord() { moveRecord(Move::Previous); }
+
+void MainWindow::NextRecord() { moveRecord(Move::Next); }
+
+void MainWindow::LastRecord() { moveRecord(Move::Last); }
 
 void MainWindow::ExitProgram() { close(); }
+
+void MainWindow::ShowHelpContents() { ShowHelpTopic(m_platform, QStringLiteral("Introduction")); }
 
 void MainWindow::ShowAboutBox()
 {
     m_ui.lblStatus->setText(QString());
-    // Four captions of the top and bottom rows stay as they are.
-    for (const char *name :
-         {"Previous", "Next", "Search", "Add", "Delete", "Exit", "First", "Last", "Print", "Goto"})
-        m_ui.toolbarButton(QString::fromLatin1(name))->caption->hide();
+    for (const ToolbarButton &button : m_ui.toolbar) {
+        if (button.command->hiddenByAboutBox)
+            button.caption->hide();
+    }
     AboutBox box(this);
     m_platform.runModal(box);
+}
+
+void MainWindow::AddRecord() { m_recordCommands->AddRecord(); }
+
+void MainWindow::DeleteRecord() { m_recordCommands->DeleteRecord(); }
+
+void MainWindow::EnterEditing() { m_recordCommands->EnterEditing(); }
+
+void MainWindow::UpdateRecord() { m_recordCommands->UpdateRecord(); }
+
+bool MainWindow::isEditing() const { return m_editing->isOn(); }
+
+// The same double-click also resets the logo counter (ToolbarFeedback).
+void MainWindow::toggleTypeBox()
+{
+    FieldBox *type = m_ui.box(Field::Type);
+    type->setEnabled(!type->isEnabled());
 }
 
 void MainWindow::tick() { m_ui.lblStatus3->setText(clockText(m_platform.currentTime())); }
@@ -351,7 +341,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_ui.canvas && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::RightButton) {
+        // Only the bare background pops up the Record menu: a release that a control passes
+        // up (the Update button, a field box) is not one.
+        if (mouse->button() == Qt::RightButton
+            && !m_ui.canvas->childAt(mouse->position().toPoint())) {
             m_ui.mnuRecord->popup(mouse->globalPosition().toPoint());
             return true;
         }

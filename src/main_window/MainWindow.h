@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Catalogue.h"
 #include "MainWindowUi.h"
-
-#include "DataFile.h"
+#include "RecordWindow.h"
 
 #include <QMainWindow>
 
@@ -10,8 +10,10 @@
 
 namespace shelfmark {
 
-class AddDialog;
+class DisplayOptions;
+class EditingMode;
 class Platform;
+class RecordCommands;
 class ToolbarFeedback;
 
 // "Record  3 of  12": each number written with the blank that stands for its sign.
@@ -19,87 +21,92 @@ QString recordIndicator(qint32 record, qint32 count);
 // The system's time of day with seconds, without a time zone.
 QString clockText(const QTime &time);
 
-// The main window frmBook: it owns the open catalogue and the record state for the whole run
-// and shows one record at a time.
-class MainWindow : public QMainWindow
+// The main window frmBook: it owns the open catalogue for the whole run and shows one record
+// at a time. The commands reach it through its narrow face, RecordWindow.
+class MainWindow : public QMainWindow, public RecordWindow
 {
     Q_OBJECT
 
 public:
-    enum class Source { Menu, Toolbar };
-
     MainWindow(Platform &platform, const QString &dataPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The start-up steps: open the catalogue, show record 1 and fill the index list.
     void load();
 
-    // The window's shared routines.
-    void ShowRecord();
-    void EnableRecordCommands();
-    void DisableRecordCommands();
+    // RecordWindow
+    Platform &platform() override { return m_platform; }
+    QWidget *dialogParent() override { return this; }
+    Catalogue &catalogue() override { return m_catalogue; }
+    void ShowRecord() override;
+    void EnableRecordCommands() override;
+    void DisableRecordCommands() override;
+    void rebuildIndexList() override;
+    int indexSelection() const override;
+    void selectIndexEntry(int row) override;
+    void showIndexEntry(int row) override;
+    void focusIndexList() override;
+    void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
+    FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
+    bool report(const IoResult &result) override;
+
     void FillIndexList();
     void PickFromIndexList();
+    // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1) from
+    // where it was, as Next and Previous do.
+    void rebuildIndexListStepping(int step);
 
-    void FirstRecord(Source source);
-    void PreviousRecord(Source source);
-    void NextRecord(Source source);
-    void LastRecord(Source source);
+    // The commands of the command table.
+    void FirstRecord();
+    void PreviousRecord();
+    void NextRecord();
+    void LastRecord();
     void ExitProgram();
+    void ShowHelpContents();
     void ShowAboutBox();
-
-    // Changing the catalogue: add through frmAdd, edit in the boxes and Update, delete.
     void AddRecord();
-    IoResult SaveAddedRecord(const AddDialog &dialog);
+    void DeleteRecord();
     void EnterEditing();
     void UpdateRecord();
-    IoResult SaveShownRecord();
-    void DeleteRecord();
 
-    // The 30 controls that EnableRecordCommands and DisableRecordCommands switch, in order.
-    static const QStringList &recordCommandNames();
-
-    qint32 currentRecord() const { return m_currentRecord; }
-    qint32 recordCount() const { return m_recordCount; }
-    const DataFile &dataFile() const { return m_dataFile; }
-    MainWindowUi &ui() { return m_ui; }
-    ToolbarFeedback &toolbarFeedback() { return *m_toolbarFeedback; }
+    qint32 currentRecord() const { return m_catalogue.current(); }
+    qint32 recordCount() const { return m_catalogue.count(); }
+    const Catalogue &catalogue() const { return m_catalogue; }
+    const MainWindowUi &ui() const { return m_ui; }
+    const ToolbarFeedback &toolbarFeedback() const { return *m_toolbarFeedback; }
+    bool isEditing() const;
+    // The record as the file held it when it was last shown; Update starts from it.
+    const BookRecord &shownRecord() const { return m_shownBuffer; }
+    // Its number, 0 while nothing is on display.
+    qint32 shownRecordNumber() const { return m_shownRecord; }
+    // Forgets the record on display (the boxes were emptied).
+    void forgetShownRecord();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Move { First, Previous, Next, Last };
     void connectCommands();
+    void moveRecord(Move move);
     void setRecordCommandsEnabled(bool enabled);
-    void boundaryMessage(const QString &text);
-    void toolbarPrologue();
-    void rebuildIndexList();
-    // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1)
-    // from where it was, as Next and Previous do.
-    void rebuildIndexListStepping(int step);
-    void connectRecordChanges();
+    void showIndicator(const QString &text);
     void toggleTypeBox();
-    void clearBoxes();
     void selectWithinList(int row);
-    // The first record (from 1) whose trimmed title equals title, in found; RecordCount + 1
-    // when none does. Returns false, after reporting it, when the file could not be read.
-    bool findFirstTitle(const QByteArray &title, qint32 &found);
-    // Shows the failure in a message box; returns false so callers can stop.
-    bool report(const IoResult &result);
     void tick();
 
     Platform &m_platform;
     MainWindowUi m_ui;
+    Catalogue m_catalogue;
     std::unique_ptr<ToolbarFeedback> m_toolbarFeedback;
-    DataFile m_dataFile;
-    qint32 m_currentRecord = 0;
-    qint32 m_recordCount = 0;
-    qint32 m_scanIndex = 0;
-    // The record whose fields the boxes hold (0 for none); Update writes the boxes to
-    // m_currentRecord, so the two must never point at different records.
+    std::unique_ptr<DisplayOptions> m_options;
+    std::unique_ptr<EditingMode> m_editing;
+    std::unique_ptr<RecordCommands> m_recordCommands;
+    // The record whose fields the boxes hold (0 for none); Update writes the boxes to the
+    // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;
-    BookRecord m_displayBuffer;
+    BookRecord m_shownBuffer;
 };
 
 } // namespace shelfmark

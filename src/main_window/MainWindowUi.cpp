@@ -1,6 +1,7 @@
 #include "MainWindowUi.h"
 
 #include "Colors.h"
+#include "CommandTable.h"
 #include "EventLabel.h"
 #include "FieldBox.h"
 #include "Fonts.h"
@@ -21,11 +22,6 @@
 namespace shelfmark {
 namespace {
 
-const QColor kLightGray(192, 192, 192);
-const QColor kDarkGray(128, 128, 128);
-const QColor kCyan(0, 255, 255);
-const QColor kCaptionYellow(255, 255, 128);
-
 EventLabel *makeLabel(QWidget *parent, const QString &name, const QRect &geometry)
 {
     auto *label = new EventLabel(parent);
@@ -45,89 +41,6 @@ EventLabel *makePicture(QWidget *parent, const QString &name, const QString &res
     picture->setGeometry(geometry);
     return picture;
 }
-
-struct MenuEntry {
-    const char *menu;
-    const char *name;
-    const char *caption; // nullptr for a separator
-    const char *shortcut;
-    bool enabled;
-    bool checked;
-};
-
-// The menu bar as the user sees it, in order; captions keep their trailing blanks.
-constexpr MenuEntry kMenuEntries[] = {
-    {"mnuFile", "mnuFileBackup", "&Create Backup", nullptr, true, false},
-    {"mnuFile", "mnuFileRestore", "&Restore Backup", nullptr, true, false},
-    {"mnuFile", "barFile1", nullptr, nullptr, true, false},
-    {"mnuFile", "mnuFileExit", "&Exit", nullptr, true, false},
-    {"mnuEdit", "mnuEditCopy", "&Copy      ", "Ctrl+C", false, false},
-    {"mnuEdit", "mnuEditCut", "C&ut", "Ctrl+X", false, false},
-    {"mnuEdit", "mnuEditPaste", "&Paste", "Ctrl+V", false, false},
-    {"mnuEdit", "mnuEditDelete", "&Delete", nullptr, false, false},
-    {"mnuRecord", "mnuRecordAdd", "&Add ...", "Ctrl+A", true, false},
-    {"mnuRecord", "mnuRecordDelete", "&Delete", "Ctrl+D", true, false},
-    {"mnuRecord", "mnuRecordSearch", "&Search ...  ", "Ctrl+S", true, false},
-    {"mnuRecord", "mnuRecordPrint", "&Print", "Ctrl+P", true, false},
-    {"mnuRecord", "barRecord1", nullptr, nullptr, true, false},
-    {"mnuRecord", "mnuRecordFirst", "&First", nullptr, true, false},
-    {"mnuRecord", "mnuRecordLast", "&Last", nullptr, true, false},
-    {"mnuRecord", "mnuRecordPrevious", "P&revious", nullptr, true, false},
-    {"mnuRecord", "mnuRecordNext", "&Next ", nullptr, true, false},
-    {"mnuRecord", "mnuRecordGoto", "&Goto ...", nullptr, true, false},
-    {"mnuRecord", "barRecord2", nullptr, nullptr, true, false},
-    {"mnuRecord", "mnuRecordType", "Display records by &Type ...", nullptr, true, false},
-    {"mnuRecord", "mnuRecordDisplay", "Display sorted &Index ...", nullptr, true, false},
-    {"mnuOption", "mnuOptionNormal", "Font &Normal", nullptr, true, true},
-    {"mnuOption", "mnuOptionBold", "Font &Bold", nullptr, true, false},
-    {"mnuOption", "mnuOptionItalic", "Font &Italic", nullptr, true, false},
-    {"mnuOption", "mnuOptionBar", nullptr, nullptr, true, false},
-    {"mnuOption", "mnuOptionIndex", "In&dex Font Bold", nullptr, true, true},
-    {"mnuOption", "barOption1", nullptr, nullptr, true, false},
-    {"mnuOption", "mnuOptionToolbar", "&Tool Bar", nullptr, true, true},
-    {"mnuOption", "mnuOptionStatus", "&Status Bar", nullptr, true, true},
-    {"mnuOption", "barOption2", nullptr, nullptr, true, false},
-    {"mnuOption", "mnuOptionWhite", "&White background", nullptr, true, false},
-    {"mnuAbout", "mnuAboutHelp", "&ShelfMark Help", nullptr, true, false},
-    {"mnuAbout", "barAbout1", nullptr, nullptr, true, false},
-    {"mnuAbout", "mnuAboutAbout", "&About", nullptr, true, false},
-};
-
-struct ToolbarEntry {
-    const char *name;
-    const char *file;
-    int left, top; // inside the panel
-    int captionLeft, captionTop, captionWidth;
-    const char *caption;
-    const char *hint;
-    const char *twin;
-};
-
-constexpr ToolbarEntry kToolbarEntries[] = {
-    {"Backup", "backup", 0, 0, 120, 1500, 615, "Backup", "Make backup of all records.",
-     "mnuFileBackup"},
-    {"First", "first", 480, 0, 840, 1500, 375, "First", "Goto first record.", "mnuRecordFirst"},
-    {"Last", "last", 960, 0, 1320, 1500, 375, "Last", "Goto last record.", "mnuRecordLast"},
-    {"Print", "print", 1440, 0, 1800, 1500, 375, "Print", "Print record on default printer.",
-     "mnuRecordPrint"},
-    {"Delete", "delete", 1920, 0, 2280, 1500, 555, "Delete", "Delete current record.",
-     "mnuRecordDelete"},
-    {"Sort", "sort", 2400, 0, 2520, 1500, 975, "Display Sort", "Display sorted Index.",
-     "mnuRecordDisplay"},
-    {"Goto", "goto", 2880, 0, 3300, 1500, 435, "Goto", "Goto a particular record.",
-     "mnuRecordGoto"},
-    {"Restore", "restore", 0, 480, 240, 2820, 615, "Restore", "Restore backup made previously.",
-     "mnuFileRestore"},
-    {"Previous", "previous", 480, 480, 840, 2820, 675, "Previous", "Goto previous record.",
-     "mnuRecordPrevious"},
-    {"Next", "next", 960, 480, 1440, 2820, 375, "Next", "Goto next record.", "mnuRecordNext"},
-    {"Search", "search", 1440, 480, 1800, 2820, 600, "Search", "Search for a record.",
-     "mnuRecordSearch"},
-    {"Add", "add", 1920, 480, 2400, 2820, 375, "Add", "Add a new record.", "mnuRecordAdd"},
-    {"Type", "type", 2400, 480, 2520, 2820, 975, "Display Type", "Display records by Type.",
-     "mnuRecordType"},
-    {"Exit", "exit", 2880, 480, 3480, 2820, 375, "Exit", "Exit application.", "mnuFileExit"},
-};
 
 struct FieldEntry {
     Field field;
@@ -156,7 +69,7 @@ void MainWindowUi::build(QMainWindow *window)
 {
     canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("frmBookClient"));
-    setBackgroundColor(canvas, kLightGray);
+    setBackgroundColor(canvas, colors::lightGray);
     canvas->setMouseTracking(true);
     // The layout reaches down to the status line; keep all of it reachable on a small screen.
     canvas->setMinimumSize(twips(9360), twips(6480));
@@ -192,7 +105,10 @@ void MainWindowUi::build(QMainWindow *window)
     QWidget::setTabOrder(box(Field::Type), box(Field::Pages));
     QWidget::setTabOrder(box(Field::Pages), box(Field::Price));
     QWidget::setTabOrder(box(Field::Price), lstContents);
-    QWidget::setTabOrder(lstContents, imgOK);
+    // The toolbar panel takes its turn in the keyboard order, between the list and Update.
+    picToolbar->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(lstContents, picToolbar);
+    QWidget::setTabOrder(picToolbar, imgOK);
 
     // On a screen smaller than the layout, scroll bars keep every control reachable.
     auto *scroller = new QScrollArea;
@@ -207,13 +123,17 @@ void MainWindowUi::build(QMainWindow *window)
 void MainWindowUi::buildToolbar()
 {
     picToolbar = makeLabel(canvas, QStringLiteral("picToolbar"), twipsRect(360, 1800, 3375, 975));
-    setBackgroundColor(picToolbar, kLightGray);
+    setBackgroundColor(picToolbar, colors::lightGray);
 
     int i = 0;
-    for (const ToolbarEntry &entry : kToolbarEntries) {
+    for (const Command &command : commandTable()) {
+        const ToolbarPlace &entry = command.toolbar;
+        if (!entry.button)
+            continue;
         ToolbarButton &button = toolbar[i++];
-        button.name = QString::fromLatin1(entry.name);
-        const QString base = QStringLiteral(":/images/toolbar/") + QLatin1String(entry.file);
+        button.command = &command;
+        button.name = QString::fromLatin1(entry.button);
+        const QString base = QStringLiteral(":/images/toolbar/") + QLatin1String(entry.picture);
         const QRect at(twips(entry.left), twips(entry.top), 32, 32);
         button.up = makePicture(picToolbar, QStringLiteral("img%1Up").arg(button.name),
                                 base + QStringLiteral("-up.svg"), at);
@@ -235,7 +155,7 @@ void MainWindowUi::buildToolbar()
         button.caption->setFrameStyle(QFrame::Box | QFrame::Plain);
         button.caption->setLineWidth(1);
         button.caption->setFont(programFont(Face::SansSerif, 8.25));
-        setBackgroundColor(button.caption, kCaptionYellow);
+        setBackgroundColor(button.caption, colors::paleYellow);
         button.caption->hide();
     }
 }
@@ -259,7 +179,7 @@ void MainWindowUi::buildFields()
         makeCaption(entry.label, QString::fromLatin1(entry.caption), entry.labelLeft,
                     entry.labelTop);
         const QRect geometry = twipsRect(entry.left, entry.top, entry.width, entry.height);
-        auto *shape = new ShapeOutline(kDarkGray, 2, canvas);
+        auto *shape = new ShapeOutline(colors::darkGray, 2, canvas);
         shape->setObjectName(QStringLiteral("Shape%1").arg(static_cast<int>(entry.field) + 1));
         shape->setGeometry(geometry.adjusted(-3, -3, 3, 3));
         fieldShapes[static_cast<int>(entry.field)] = shape;
@@ -268,7 +188,7 @@ void MainWindowUi::buildFields()
         box->setObjectName(QString::fromLatin1(entry.box));
         box->setGeometry(geometry);
         box->setFont(boxFont);
-        setBackgroundColor(box, kCyan);
+        setBackgroundColor(box, colors::cyan);
         setTextColor(box, Qt::black);
         if (entry.field == Field::Description)
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -277,10 +197,10 @@ void MainWindowUi::buildFields()
     box(Field::Type)->setEnabled(false);
 
     makeCaption(8, QStringLiteral("Index"), 360, 2970);
-    Shape10 = new ShapeOutline(kDarkGray, 3, canvas);
+    Shape10 = new ShapeOutline(colors::darkGray, 3, canvas);
     Shape10->setObjectName(QStringLiteral("Shape10"));
     Shape10->setGeometry(twipsRect(330, 3210, 3525, 3225));
-    Shape11 = new ShapeOutline(kDarkGray, 3, canvas);
+    Shape11 = new ShapeOutline(colors::darkGray, 3, canvas);
     Shape11->setObjectName(QStringLiteral("Shape11"));
     Shape11->setGeometry(twipsRect(330, 2010, 3525, 4485));
     Shape11->hide();
@@ -289,7 +209,7 @@ void MainWindowUi::buildFields()
     lstContents->setObjectName(QStringLiteral("lstContents"));
     lstContents->setGeometry(twipsRect(360, 3240, 3495, 3180));
     lstContents->setFont(programFont(Face::Arial, 8.25, true));
-    setBackgroundColor(lstContents, kCyan);
+    setBackgroundColor(lstContents, colors::cyan);
     setTextColor(lstContents, Qt::black);
 }
 
@@ -303,12 +223,15 @@ void MainWindowUi::buildStatusLine()
     const QFont bold = programFont(Face::SansSerif, 8.25, true);
     lblRecord = makeLabel(canvas, QStringLiteral("lblRecord"), twipsRect(4320, 6120, 1575, 255));
     lblRecord->setFont(regular);
+    // Long counts wrap onto a second line below the panel rather than run under the hint.
+    lblRecord->setWordWrap(true);
+    lblRecord->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblStatus = makeLabel(canvas, QStringLiteral("lblStatus"), twipsRect(6030, 6120, 3135, 255));
     lblStatus->setFont(bold);
     setTextColor(lblStatus, Qt::black);
     lblStatus2 = makeLabel(canvas, QStringLiteral("lblStatus2"), twipsRect(6000, 6120, 3135, 255));
     lblStatus2->setFont(bold);
-    setTextColor(lblStatus2, QColor(255, 0, 0));
+    setTextColor(lblStatus2, colors::red);
     lblStatus3 = makeLabel(canvas, QStringLiteral("lblStatus3"), twipsRect(6480, 6120, 2655, 255));
     lblStatus3->setFont(regular);
     lblStatus3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -329,7 +252,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     mnuOption = addMenu("mnuOption", "&Options");
     mnuAbout = addMenu("mnuAbout", "&Help");
 
-    for (const MenuEntry &entry : kMenuEntries) {
+    for (const Command &entry : commandTable()) {
         QMenu *menu = bar->findChild<QMenu *>(QString::fromLatin1(entry.menu));
         QAction *item = entry.caption ? menu->addAction(QString::fromLatin1(entry.caption))
                                       : menu->addSeparator();
@@ -353,7 +276,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
         fieldBox->setPassThroughShortcuts(windowShortcuts);
 
     for (ToolbarButton &button : toolbar)
-        button.twin = action(QString::fromLatin1(kToolbarEntries[&button - toolbar.data()].twin));
+        button.twin = action(QString::fromLatin1(button.command->name));
 }
 
 QAction *MainWindowUi::action(const QString &name) const
@@ -365,9 +288,9 @@ QAction *MainWindowUi::action(const QString &name) const
     return nullptr;
 }
 
-ToolbarButton *MainWindowUi::toolbarButton(const QString &name)
+const ToolbarButton *MainWindowUi::toolbarButton(const QString &name) const
 {
-    for (ToolbarButton &button : toolbar) {
+    for (const ToolbarButton &button : toolbar) {
         if (button.name == name || button.button->objectName() == name)
             return &button;
     }

@@ -22,8 +22,11 @@ class IndexList;
 class ShapeOutline;
 
 // One of the fourteen toolbar picture buttons with its hidden picture holders and caption.
+struct Command;
+
 struct ToolbarButton {
-    QString name; // "Add": imgAdd, imgAddUp, imgAddDown, lblAdd
+    const Command *command = nullptr; // its row of the command table
+    QString name;                     // "Add": imgAdd, imgAddUp, imgAddDown, lblAdd
     EventLabel *button = nullptr;
     EventLabel *up = nullptr;
     EventLabel *down = nullptr;
@@ -40,7 +43,7 @@ public:
     void build(QMainWindow *window);
 
     QAction *action(const QString &name) const;
-    ToolbarButton *toolbarButton(const QString &name);
+    const ToolbarButton *toolbarButton(const QString &name) const;
     FieldBox *box(Field field) const { return boxes[static_cast<int>(field)]; }
 
     QWidget *canvas = nullptr;

@@ -18,6 +18,9 @@ constexpr qint64 kBlockRecords = 1024;
 
 QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
+RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
+
 bool isPermissionError(int error)
 {
     return error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY;
@@ -101,19 +104,95 @@ IoResult DataFile::WriteRecord(qint32 number, const BookRecord &buffer)
     if (!isWritable() || number < 1)
         return refusedWrite(number);
     const QString what = QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name());
-    const qint64 oldLength = m_file.size();
-    if (oldLength < 0)
-        return IoResult::fromErrno(what, static_cast<int>(-oldLength));
+    const qint64 length = m_file.size();
+    if (length < 0)
+        return IoResult::fromErrno(what, static_cast<int>(-length));
+    return writeRecordAt(number, buffer, length, what);
+}
+
+IoResult DataFile::appendRecord(qint32 count, const BookRecord &buffer)
+{
+    const qint32 number = count + 1;
+    if (!isWritable() || count < 0)
+        return refusedWrite(number);
+    const QString what = QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name());
+    const qint64 length = m_file.size();
+    if (length < 0)
+        return IoResult::fromErrno(what, static_cast<int>(-length));
+    const qint32 inFile = recordsForLength(length);
+    if (inFile != count)
+        return IoResult::failure(
+            what, QStringLiteral("%1 now holds %2 records, not %3; another program changed it. "
+                                 "Open it again to see it as it is")
+                      .arg(name())
+                      .arg(inFile)
+                      .arg(count));
+    return writeRecordAt(number, buffer, length, what);
+}
+
+IoResult DataFile::writeRecordAt(qint32 number, const BookRecord &buffer, qint64 oldLength,
+                                 const QString &what)
+{
     const qint64 offset = qint64(number - 1) * RecordLength;
-    int error = m_file.writeAt(offset, buffer.data(), RecordLength);
+    // The write starts at the record or at the end of the file, whichever comes first: a gap
+    // (the missing part of a partial last record) is filled with the spaces it reads as,
+    // never left to the kernel, which would fill it with NUL bytes.
+    const qint64 start = std::min(offset, oldLength);
+    QByteArray bytes(offset - start, ' ');
+    bytes.append(buffer.data(), RecordLength);
+
+    // The bytes this write covers, to put back should it fail.
+    QByteArray old(std::clamp<qint64>(oldLength - start, 0, bytes.size()), Qt::Uninitialized);
+    if (!old.isEmpty()) {
+        const qint64 got = m_file.readAt(start, old.data(), old.size());
+        if (got < 0)
+            return IoResult::fromErrno(what, static_cast<int>(-got));
+        old.truncate(got);
+    }
+
+    qint64 written = 0;
+    if (const int error = m_file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
+        const int undoError = undoWrite(start, written, old, oldLength);
+        if (undoError == 0)
+            return IoResult::fromErrno(what, error);
+        return IoResult::failure(
+            what, QStringLiteral("%1. Putting the old contents back failed too, so record %2 may "
+                                 "be damaged: %3")
+                      .arg(reasonOf(error))
+                      .arg(number)
+                      .arg(reasonOf(undoError)));
+    }
+    if (const int error = m_file.sync()) {
+        // Whether the disk holds the new bytes, the old ones or a mixture is unknown.
+        const int undoError = undoWrite(start, bytes.size(), old, oldLength);
+        const QString unconfirmed = QStringLiteral("%1. The disk did not confirm the write, so "
+                                                   "record %2 may or may not have been stored")
+                                        .arg(reasonOf(error))
+                                        .arg(number);
+        if (undoError == 0)
+            return IoResult::failure(
+                what, unconfirmed + QStringLiteral("; its old contents were put back"));
+        return IoResult::failure(
+            what, unconfirmed
+                      + QStringLiteral("; putting its old contents back failed too: %1")
+                            .arg(reasonOf(undoError)));
+    }
+    return IoResult::success();
+}
+
+int DataFile::undoWrite(qint64 start, qint64 written, const QByteArray &old, qint64 oldLength)
+{
+    if (written <= 0)
+        return 0;
+    int error = 0;
+    const qint64 overwritten = std::min<qint64>(written, old.size());
+    if (overwritten > 0)
+        error = m_file.writeAt(start, old.constData(), overwritten);
+    if (error == 0 && start + written > oldLength)
+        error = m_file.truncate(oldLength);
     if (error == 0)
         error = m_file.sync();
-    if (error != 0 && offset + RecordLength > oldLength) {
-        // Never leave a half record behind: put the length back as it was.
-        m_file.truncate(oldLength);
-        m_file.sync();
-    }
-    return error == 0 ? IoResult::success() : IoResult::fromErrno(what, error);
+    return error;
 }
 
 IoResult DataFile::truncateToRecords(qint32 count)
@@ -129,35 +208,42 @@ IoResult DataFile::truncateToRecords(qint32 count)
 
 QString DataFile::tempPath() const
 {
-    return QFileInfo(m_path).dir().filePath(QStringLiteral("BOOK.TMP"));
+    return QFileInfo(SystemFile::finalPath(m_path)).dir().filePath(QStringLiteral("BOOK.TMP"));
 }
 
-IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
+RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
 {
-    replaced = false;
     // A read-only catalogue stays as it is, even where its folder would allow the rename.
     if (!isWritable() || number < 1 || number > count)
-        return IoResult::failure(
+        return untouched(IoResult::failure(
             QStringLiteral("Cannot delete record %1 from %2").arg(number).arg(name()),
-            m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal);
+            m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal));
     const QString what =
         QStringLiteral("Record %1 is not deleted; %2 is unchanged.").arg(number).arg(name());
 
+    // With BOOK.DAT a link, the file it leads to is the one replaced; the link stays a link.
+    const QString target = SystemFile::finalPath(m_path);
+    const QString targetName = QFileInfo(target).fileName();
     const QString temp = tempPath();
     const QString tempName = QFileInfo(temp).fileName();
     if (SystemFile::exists(temp)) {
         // Left by a delete that was cut short; the catalogue never depends on it.
         if (const int error = SystemFile::remove(temp))
-            return IoResult::fromErrno(
+            return untouched(IoResult::fromErrno(
                 QStringLiteral("%1 Cannot remove the %2 left from an earlier delete")
                     .arg(what, tempName),
-                error);
+                error));
     }
+
+    const int mode = m_file.permissions();
+    if (mode < 0)
+        return untouched(IoResult::fromErrno(
+            QStringLiteral("%1 Cannot read the permissions of %2").arg(what, name()), -mode));
 
     SystemFile copy;
     if (const int error = copy.open(temp, SystemFile::Access::ReadWrite, true))
-        return IoResult::fromErrno(QStringLiteral("%1 Cannot create %2").arg(what, tempName),
-                                   error);
+        return untouched(
+            IoResult::fromErrno(QStringLiteral("%1 Cannot create %2").arg(what, tempName), error));
 
     auto abandon = [&](const QString &step, int error) {
         copy.close();
@@ -178,7 +264,8 @@ IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
         block.resize(records * RecordLength);
         const qint64 got = m_file.readAt((first - 1) * RecordLength, block.data(), block.size());
         if (got < 0)
-            return abandon(QStringLiteral("Cannot read %1").arg(name()), static_cast<int>(-got));
+            return untouched(
+                abandon(QStringLiteral("Cannot read %1").arg(name()), static_cast<int>(-got)));
         // A last record that is only partly in the file is completed with spaces, as it reads.
         std::fill(block.begin() + got, block.end(), ' ');
         if (number >= first && number < first + records) {
@@ -186,19 +273,24 @@ IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
             block.remove(at, RecordLength);
         }
         if (const int error = copy.writeAt(written, block.constData(), block.size()))
-            return abandon(QStringLiteral("Cannot write %1").arg(tempName), error);
+            return untouched(abandon(QStringLiteral("Cannot write %1").arg(tempName), error));
         written += block.size();
     }
+    // The new file is created with the default permissions; it takes the old one's, so a
+    // catalogue kept private stays private.
+    if (const int error = copy.setPermissions(mode))
+        return untouched(
+            abandon(QStringLiteral("Cannot set the permissions of %1").arg(tempName), error));
     if (const int error = copy.sync())
-        return abandon(QStringLiteral("Cannot write %1").arg(tempName), error);
+        return untouched(abandon(QStringLiteral("Cannot write %1").arg(tempName), error));
     copy.close();
 
-    if (const int error = SystemFile::rename(temp, m_path))
-        return abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, name()), error);
-    replaced = true;
+    if (const int error = SystemFile::rename(temp, target))
+        return untouched(
+            abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, targetName), error));
 
     IoResult result = IoResult::success();
-    if (const int error = SystemFile::syncFolderOf(m_path))
+    if (const int error = SystemFile::syncFolderOf(target))
         result = IoResult::fromErrno(
             QStringLiteral(
                 "Record %1 is deleted, but the folder of %2 could not be synced; a power cut now "
@@ -216,14 +308,14 @@ IoResult DataFile::removeRecord(qint32 number, qint32 count, bool &replaced)
         if (m_file.open(m_path, SystemFile::Access::ReadOnly) == 0)
             m_refusal = QStringLiteral("%1 could not be reopened for changes: %2")
                             .arg(name(), reasonOf(error));
-        return IoResult::fromErrno(
+        return removed(IoResult::fromErrno(
             QStringLiteral("Record %1 is deleted, but %2 cannot be reopened for changes")
                 .arg(number)
                 .arg(name()),
-            error);
+            error));
     }
     m_file = std::move(reopened);
-    return result;
+    return removed(result);
 }
 
 IoResult DataFile::visitTitles(qint32 count, const TitleVisitor &visit) const

@@ -10,6 +10,14 @@
 
 namespace shelfmark {
 
+// Whether a delete replaced the catalogue. A failure after the rename (syncing the folder,
+// reopening) comes with Removed: the record is gone all the same.
+enum class Removal { Untouched, Removed };
+struct RemoveResult {
+    Removal state = Removal::Untouched;
+    IoResult io;
+};
+
 // BOOK.DAT: headerless 999-byte records, numbered from 1 in file order.
 // Every write goes straight to the file and is synced before the call returns.
 class DataFile
@@ -36,19 +44,26 @@ public:
 
     // A record that is only partly in the file reads with spaces for its missing bytes.
     IoResult ReadRecord(qint32 number, BookRecord &buffer) const;
-    // Writing record count + 1 appends. A failed append leaves the file at its old length.
+    // Writes the record with one write and one sync. A write past the end first completes a
+    // partial last record with spaces, as it reads; bytes at the end too few to count as a
+    // record are overwritten. When the write or the sync fails, the bytes it covered are put
+    // back and the file cut to its old length, so it reads as before.
     IoResult WriteRecord(qint32 number, const BookRecord &buffer);
+    // Writes record count + 1, refusing when the file's length no longer gives count records
+    // (another program changed it), since the new record would then land in the wrong place.
+    IoResult appendRecord(qint32 count, const BookRecord &buffer);
     // Cuts the file to count records (used to undo an append that could not be completed).
     IoResult truncateToRecords(qint32 count);
 
     // Rewrites the catalogue without record number of count. The other records are copied in
     // order into BOOK.TMP beside it, which is synced and then renamed over the catalogue in one
-    // step, so the file is at every moment either wholly old or wholly new. replaced tells
-    // whether the new file took the catalogue's place: when it did not, the catalogue is
-    // untouched and no BOOK.TMP is left behind (unless even its removal failed, which the
-    // result then says). A failure after the rename (syncing the folder, reopening) is
-    // returned with replaced true.
-    IoResult removeRecord(qint32 number, qint32 count, bool &replaced);
+    // step, so the file is at every moment either wholly old or wholly new. When the catalogue
+    // is a symbolic link, BOOK.TMP goes beside the file it leads to and replaces that file, so
+    // the link stays; the new file keeps the old one's permission bits. When the result is
+    // Untouched, the catalogue is as it was and no BOOK.TMP is left behind (unless even its
+    // removal failed, which the result then says).
+    RemoveResult removeRecord(qint32 number, qint32 count);
+    // BOOK.TMP beside the file the catalogue's path leads to.
     QString tempPath() const;
 
     // The trimmed titles of records 1 to count, decoded, read in large sequential blocks.
@@ -61,6 +76,9 @@ private:
     using TitleVisitor = std::function<bool(qint32 number, QByteArrayView trimmedTitle)>;
     IoResult visitTitles(qint32 count, const TitleVisitor &visit) const;
     IoResult refusedWrite(qint32 number) const;
+    IoResult writeRecordAt(qint32 number, const BookRecord &buffer, qint64 oldLength,
+                           const QString &what);
+    int undoWrite(qint64 start, qint64 written, const QByteArray &old, qint64 oldLength);
 
     QString m_path;
     SystemFile m_file;

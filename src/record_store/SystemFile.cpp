@@ -70,6 +70,22 @@ int SystemFile::open(const QString &path, Access access, bool truncate)
     return 0;
 }
 
+int SystemFile::createNew(const QString &path)
+{
+    close();
+    if (int error = injected(FileOp::Create, path))
+        return error;
+    int fd;
+    do {
+        fd = ::open(nativePath(path).constData(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    m_fd = fd;
+    m_path = path;
+    return 0;
+}
+
 void SystemFile::close()
 {
     if (m_fd >= 0)
@@ -97,24 +113,29 @@ qint64 SystemFile::readAt(qint64 offset, char *data, qint64 size) const
     return done;
 }
 
-int SystemFile::writeAt(qint64 offset, const char *data, qint64 size)
+int SystemFile::writeAt(qint64 offset, const char *data, qint64 size, qint64 *written)
 {
-    if (int error = injected(FileOp::Write, m_path))
-        return error;
     qint64 done = 0;
+    const auto finish = [&](int error) {
+        if (written)
+            *written = done;
+        return error;
+    };
+    if (int error = injected(FileOp::Write, m_path))
+        return finish(error);
     while (done < size) {
         const ssize_t n = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done),
                                    static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            return finish(errno);
         }
         if (n == 0)
-            return ENOSPC;
+            return finish(ENOSPC);
         done += n;
     }
-    return 0;
+    return finish(0);
 }
 
 int SystemFile::sync()
@@ -146,6 +167,28 @@ qint64 SystemFile::size() const
     return info.st_size;
 }
 
+int SystemFile::permissions() const
+{
+    if (int error = injected(FileOp::Stat, m_path))
+        return -error;
+    struct stat info {
+    };
+    if (::fstat(m_fd, &info) != 0)
+        return -errno;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+int SystemFile::setPermissions(int mode)
+{
+    if (int error = injected(FileOp::Chmod, m_path))
+        return error;
+    int result;
+    do {
+        result = ::fchmod(m_fd, static_cast<mode_t>(mode));
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 int SystemFile::rename(const QString &from, const QString &to)
 {
     if (int error = injected(FileOp::Rename, to))
@@ -165,6 +208,33 @@ bool SystemFile::exists(const QString &path)
     struct stat info {
     };
     return ::lstat(nativePath(path).constData(), &info) == 0;
+}
+
+int SystemFile::permissionsOf(const QString &path)
+{
+    if (int error = injected(FileOp::Stat, path))
+        return -error;
+    struct stat info {
+    };
+    if (::stat(nativePath(path).constData(), &info) != 0)
+        return -errno;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+QString SystemFile::finalPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A link to a file not yet made: follow the chain by hand to where the file would be.
+    // The hop limit is the kernel's own, so a loop of links ends here as it would there.
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
 }
 
 int SystemFile::syncFolderOf(const QString &path)

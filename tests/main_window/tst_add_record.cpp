@@ -1,6 +1,7 @@
 #include "WindowHarness.h"
 
 #include "AddDialog.h"
+#include "InjectedFault.h"
 #include "SystemFile.h"
 #include "Twips.h"
 #include "TypeList.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -101,6 +103,9 @@ private slots:
     void toolbarButtonHidesItsCaption();
     void failedWriteLeavesNoRecord_data();
     void failedWriteLeavesNoRecord();
+    void addIsOneWriteAndOneSync();
+    void failedAddLeavesTheNextUpdateAlone_data();
+    void failedAddLeavesTheNextUpdateAlone();
 };
 
 void TestAddRecord::typeList()
@@ -406,7 +411,7 @@ void TestAddRecord::allNineFieldsAreStored()
     QCOMPARE(h.platform.events(), QStringList{QStringLiteral("dialog frmAdd")});
 
     BookRecord stored;
-    QVERIFY(h.window->dataFile().ReadRecord(2, stored));
+    QVERIFY(h.window->catalogue().read(2, stored));
     QCOMPARE(stored, recordOf(entry));
     QCOMPARE(stored.FieldText(Field::Description), QByteArray("A novel\r\nof manners"));
     QCOMPARE(h.box(QStringLiteral("txtDescription"))->text(),
@@ -423,7 +428,7 @@ void TestAddRecord::addingSwitchesTheRecordCommandsOn()
     h.platform.onNextDialog(fillIn(Entry{{"title", "Dune"}}, QStringLiteral("Command1")));
     h.action(QStringLiteral("mnuRecordAdd"))->trigger();
     QCOMPARE(h.fixture.bytes().size(), 999);
-    for (const QString &name : MainWindow::recordCommandNames()) {
+    for (const QString &name : recordCommandNames()) {
         QAction *item = h.action(name);
         const bool enabled = item ? item->isEnabled() : h.find(name)->isEnabled();
         QVERIFY2(enabled, qPrintable(name));
@@ -453,52 +458,36 @@ void TestAddRecord::toolbarButtonHidesItsCaption()
 void TestAddRecord::failedWriteLeavesNoRecord_data()
 {
     QTest::addColumn<QStringList>("catalogue");
-    QTest::addColumn<int>("failingWrite"); // 1: the blank append, 2: the record itself
-    QTest::addColumn<bool>("cutFails");
-    QTest::newRow("append fails") << QStringList{"One", "Two"} << 1 << false;
-    QTest::newRow("record fails") << QStringList{"One", "Two"} << 2 << false;
-    QTest::newRow("append fails, empty catalogue") << QStringList() << 1 << false;
-    QTest::newRow("record fails, empty catalogue") << QStringList() << 2 << false;
-    QTest::newRow("record fails, blank cannot be cut") << QStringList{"One", "Two"} << 2 << true;
+    QTest::addColumn<FileOp>("op");
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk full") << QStringList{"One", "Two"} << FileOp::Write << ENOSPC;
+    QTest::newRow("disk full, empty catalogue") << QStringList() << FileOp::Write << ENOSPC;
+    QTest::newRow("sync fails") << QStringList{"One", "Two"} << FileOp::Sync << EIO;
 }
 
 void TestAddRecord::failedWriteLeavesNoRecord()
 {
     QFETCH(QStringList, catalogue);
-    QFETCH(int, failingWrite);
-    QFETCH(bool, cutFails);
+    QFETCH(FileOp, op);
+    QFETCH(int, error);
     WindowHarness h;
     if (!catalogue.isEmpty())
         h.fixture.writeTitles(catalogue);
     h.start();
     const QByteArray before = h.fixture.bytes();
-    int writes = 0;
-    setFaultHook([&](FileOp op, const QString &) {
-        if (op == FileOp::Write && ++writes == failingWrite)
-            return ENOSPC;
-        if (op == FileOp::Truncate && cutFails)
-            return EIO;
-        return 0;
-    });
     h.platform.setAnswerOkByDefault(true);
     h.platform.onNextDialog(fillIn(Entry{{"title", "Emma"}}, QStringLiteral("Command1")));
-    h.action(QStringLiteral("mnuRecordAdd"))->trigger();
-    setFaultHook({});
+    {
+        InjectedFault fault(op, error);
+        h.action(QStringLiteral("mnuRecordAdd"))->trigger();
+    }
 
     const QStringList messages = h.platform.messages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(
                  QStringLiteral("Cannot write record %1 to BOOK.DAT").arg(catalogue.size() + 1)),
              qPrintable(messages.first()));
-    QVERIFY(messages.first().contains(QString::fromLocal8Bit(strerror(ENOSPC))));
-    if (cutFails) {
-        // The blank record could not be taken out: the window shows the file as it is.
-        QCOMPARE(h.fixture.bytes(), before + QByteArray(999, ' '));
-        QCOMPARE(h.window->recordCount(), catalogue.size() + 1);
-        QCOMPARE(h.list()->entries(), catalogue + QStringList{QString()});
-        QVERIFY(messages.first().contains(QStringLiteral("Cannot shorten BOOK.DAT")));
-        return;
-    }
+    QVERIFY(messages.first().contains(QString::fromLocal8Bit(strerror(error))));
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(h.window->recordCount(), catalogue.size());
     QCOMPARE(h.list()->entries(), catalogue);
@@ -508,6 +497,70 @@ void TestAddRecord::failedWriteLeavesNoRecord()
     h.platform.onNextDialog(fillIn(Entry{{"title", "Emma"}}, QStringLiteral("Command1")));
     h.action(QStringLiteral("mnuRecordAdd"))->trigger();
     QCOMPARE(h.fixture.bytes(), before + recordOf(Entry{{"title", "Emma"}}).bytes().toByteArray());
+}
+
+void TestAddRecord::addIsOneWriteAndOneSync()
+{
+    // A kill at any moment leaves either the old file or the new one, never a blank record.
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("One")});
+    h.start();
+    h.platform.onNextDialog(fillIn(Entry{{"title", "Emma"}}, QStringLiteral("Command1")));
+    const InjectedFault watch = InjectedFault::none();
+    h.action(QStringLiteral("mnuRecordAdd"))->trigger();
+    QCOMPARE(watch.calls(FileOp::Write), 1);
+    QCOMPARE(watch.calls(FileOp::Sync), 1);
+    QCOMPARE(watch.calls(FileOp::Truncate), 0);
+}
+
+void TestAddRecord::failedAddLeavesTheNextUpdateAlone_data()
+{
+    QTest::addColumn<bool>("diskFills");
+    QTest::newRow("disk fills during the write") << true;
+    QTest::newRow("I/O error") << false;
+}
+
+void TestAddRecord::failedAddLeavesTheNextUpdateAlone()
+{
+    QFETCH(bool, diskFills);
+    WindowHarness h;
+    BookRecord one = recordOf(Entry{{"title", "One"},
+                                    {"author", "Austen"},
+                                    {"year", "1815"},
+                                    {"publisher", "Murray"},
+                                    {"isbn", "12"}});
+    h.fixture.writeBytes(one.bytes().toByteArray()
+                         + recordOf(Entry{{"title", "Two"}}).bytes().toByteArray());
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    h.platform.onNextDialog(
+        fillIn(Entry{{"title", "Three"}, {"author", "Someone"}}, QStringLiteral("Command1")));
+    {
+        // As on a full disk: the kernel takes part of the record and refuses the rest.
+        std::optional<FileSizeLimit> limit;
+        std::optional<InjectedFault> fault;
+        if (diskFills) {
+            limit.emplace(2 * 999);
+            QVERIFY(limit->isActive());
+        } else {
+            fault.emplace(FileOp::Write, EIO);
+        }
+        h.action(QStringLiteral("mnuRecordAdd"))->trigger();
+    }
+    QCOMPARE(h.platform.messages().size(), 1);
+    QVERIFY(h.platform.messages().first().contains(QStringLiteral("Cannot write record 3")));
+
+    // The boxes still show record 1; an edit of its title changes that field alone.
+    QCOMPARE(h.title(), QStringLiteral("One"));
+    FieldBox *title = h.box(QStringLiteral("txtTitle"));
+    title->setFocus();
+    title->moveCursor(QTextCursor::End);
+    QTest::keyClick(title, Qt::Key_Exclam);
+    QTest::mouseClick(h.find<QPushButton>(QStringLiteral("imgOK")), Qt::LeftButton);
+    BookRecord stored;
+    QVERIFY(h.window->catalogue().read(1, stored));
+    one.SetField(Field::Title, "One!");
+    QCOMPARE(stored, one);
 }
 
 QTEST_MAIN(TestAddRecord)

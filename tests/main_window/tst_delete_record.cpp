@@ -123,7 +123,7 @@ void TestDeleteRecord::onlyRecordLeavesTheEmptyState()
     QCOMPARE(h.list()->selection(), -1);
     QCOMPARE(h.window->recordCount(), 0);
     QCOMPARE(h.window->currentRecord(), 0);
-    for (const QString &name : MainWindow::recordCommandNames())
+    for (const QString &name : recordCommandNames())
         QVERIFY2(!commandEnabled(h, name), qPrintable(name));
     QVERIFY(h.action(QStringLiteral("mnuRecordAdd"))->isEnabled());
 }

@@ -1,5 +1,7 @@
 #include "WindowHarness.h"
 
+#include "InjectedFault.h"
+
 #include "ShapeOutline.h"
 #include "SystemFile.h"
 
@@ -71,7 +73,8 @@ private slots:
     void untouchedFieldsKeepTheirBytes();
     void typeBoxSwitch();
     void updateWithNoRecordOnDisplay();
-    void failedWriteIsReportedAfterTheConfirmation();
+    void failedUpdateKeepsTheTyping_data();
+    void failedUpdateKeepsTheTyping();
     void unreadableNextRecordIsNeverOverwritten();
 };
 
@@ -266,7 +269,7 @@ void TestEditRecord::trailingBlankShownButNotStored()
     pressUpdate(h);
     QCOMPARE(h.platform.messages(), QStringList{updated(QStringLiteral("Three "))});
     BookRecord stored;
-    QVERIFY(h.window->dataFile().ReadRecord(3, stored));
+    QVERIFY(h.window->catalogue().read(3, stored));
     QCOMPARE(stored, makeRecord("Three"));
     QCOMPARE(h.list()->entry(2), QStringLiteral("Three"));
     h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
@@ -310,7 +313,7 @@ void TestEditRecord::untouchedFieldsKeepTheirBytes()
     BookRecord expected = odd;
     expected.SetField(Field::Author, "Author of Odd!");
     BookRecord stored;
-    QVERIFY(h.window->dataFile().ReadRecord(2, stored));
+    QVERIFY(h.window->catalogue().read(2, stored));
     QCOMPARE(stored.bytes(), expected.bytes());
 
     // An edited field goes through the box: its line breaks are stored as CR LF.
@@ -318,7 +321,7 @@ void TestEditRecord::untouchedFieldsKeepTheirBytes()
     typeAtEnd(h, QStringLiteral("txtDescription"), QStringLiteral("."));
     h.platform.answerNext(MessageAnswer::Ok);
     pressUpdate(h);
-    QVERIFY(h.window->dataFile().ReadRecord(2, stored));
+    QVERIFY(h.window->catalogue().read(2, stored));
     QVERIFY(stored.FieldText(Field::Description).startsWith("one\r\ntwo\r\nthree"));
     QCOMPARE(stored.rawField(Field::Publisher), expected.rawField(Field::Publisher));
 }
@@ -337,7 +340,7 @@ void TestEditRecord::typeBoxSwitch()
     h.platform.answerNext(MessageAnswer::Ok);
     pressUpdate(h);
     BookRecord stored;
-    QVERIFY(h.window->dataFile().ReadRecord(1, stored));
+    QVERIFY(h.window->catalogue().read(1, stored));
     QCOMPARE(stored.FieldText(Field::Type), QByteArray("Fiction & Crime"));
     // Update leaves the switch as it was; a second double-click turns it off.
     QVERIFY(type->isEnabled());
@@ -360,15 +363,25 @@ void TestEditRecord::updateWithNoRecordOnDisplay()
     QCOMPARE(h.box(QStringLiteral("txtType"))->text(), QString());
     // Still the empty catalogue: adding is on, the record commands stay off.
     QVERIFY(h.action(QStringLiteral("mnuRecordAdd"))->isEnabled());
-    for (const QString &name : MainWindow::recordCommandNames()) {
+    for (const QString &name : recordCommandNames()) {
         QAction *item = h.action(name);
         QVERIFY2(!(item ? item->isEnabled() : h.find(name)->isEnabled()), qPrintable(name));
     }
     QVERIFY(h.list()->isVisible());
 }
 
-void TestEditRecord::failedWriteIsReportedAfterTheConfirmation()
+void TestEditRecord::failedUpdateKeepsTheTyping_data()
 {
+    QTest::addColumn<FileOp>("op");
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk full") << FileOp::Write << ENOSPC;
+    QTest::newRow("sync fails") << FileOp::Sync << EIO;
+}
+
+void TestEditRecord::failedUpdateKeepsTheTyping()
+{
+    QFETCH(FileOp, op);
+    QFETCH(int, error);
     WindowHarness h;
     h.fixture.writeTitles(kFive);
     h.start();
@@ -376,21 +389,32 @@ void TestEditRecord::failedWriteIsReportedAfterTheConfirmation()
     const QByteArray before = h.fixture.bytes();
     typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
     h.platform.setAnswerOkByDefault(true);
-    setFaultHook([](FileOp op, const QString &) { return op == FileOp::Write ? ENOSPC : 0; });
-    pressUpdate(h);
-    setFaultHook({});
+    {
+        InjectedFault fault(op, error);
+        pressUpdate(h);
+    }
+    // The failure alone is told: no confirmation for a record that was not stored.
     const QStringList events = h.platform.events();
-    QCOMPARE(events.size(), 4);
-    QCOMPARE(events.mid(0, 2),
-             (QStringList{QStringLiteral("beep"), updated(QStringLiteral("Three"))}));
-    QCOMPARE(events.at(2), QStringLiteral("beep"));
-    QCOMPARE(events.at(3), notice(QStringLiteral("Cannot write record 3 to BOOK.DAT:\n")
-                                  + QString::fromLocal8Bit(strerror(ENOSPC)) + u'.'));
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.at(0), QStringLiteral("beep"));
+    QVERIFY2(events.at(1).contains(QStringLiteral("Cannot write record 3 to BOOK.DAT:\n")
+                                   + QString::fromLocal8Bit(strerror(error))),
+             qPrintable(events.at(1)));
     QCOMPARE(h.fixture.bytes(), before);
-    // The window shows what the file holds.
+    // Still editing record 3, with the typing in place, so the user can try again.
+    QVERIFY(editing(h));
+    QCOMPARE(h.window->currentRecord(), 3);
+    QCOMPARE(h.box(QStringLiteral("txtAuthor"))->text(), QStringLiteral("Author of Three Jr."));
+
+    h.platform.takeEvents();
+    pressUpdate(h);
+    QCOMPARE(h.platform.takeEvents(),
+             (QStringList{QStringLiteral("beep"), updated(QStringLiteral("Three"))}));
+    QVERIFY(!editing(h));
+    BookRecord stored;
+    QVERIFY(h.window->catalogue().read(3, stored));
+    QCOMPARE(stored.FieldText(Field::Author), QByteArray("Author of Three Jr."));
     QCOMPARE(h.window->currentRecord(), 4);
-    h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
-    QCOMPARE(h.box(QStringLiteral("txtAuthor"))->text(), QStringLiteral("Author of Three"));
 }
 
 void TestEditRecord::unreadableNextRecordIsNeverOverwritten()

@@ -44,6 +44,18 @@ QStringList difference(const QStringList &a, const QStringList &b)
     return result;
 }
 
+// A point of the window background with no control over it.
+QPoint barePoint(QWidget *canvas)
+{
+    for (int y = 5; y < canvas->height(); y += 10) {
+        for (int x = 5; x < canvas->width(); x += 10) {
+            if (!canvas->childAt(x, y))
+                return QPoint(x, y);
+        }
+    }
+    return QPoint();
+}
+
 void rightRelease(QWidget *widget, QPoint at = QPoint(5, 5))
 {
     QTest::mousePress(widget, Qt::RightButton, {}, at);
@@ -131,7 +143,7 @@ void TestMainWindow::startup()
         QCOMPARE(h.list()->selection(), -1);
         for (FieldBox *box : h.window->ui().boxes)
             QVERIFY(box->text().isEmpty());
-        for (const QString &name : MainWindow::recordCommandNames())
+        for (const QString &name : recordCommandNames())
             QVERIFY2(!enabledNames(*h.window).contains(name), qPrintable(name));
         for (const QString &name : m_alwaysOn)
             QVERIFY2(enabledNames(*h.window).contains(name), qPrintable(name));
@@ -139,7 +151,7 @@ void TestMainWindow::startup()
         QCOMPARE(h.window->currentRecord(), 1);
         QCOMPARE(h.list()->selection(), 0);
         QCOMPARE(h.title(), entries.first());
-        for (const QString &name : MainWindow::recordCommandNames())
+        for (const QString &name : recordCommandNames())
             QVERIFY2(enabledNames(*h.window).contains(name), qPrintable(name));
     }
     if (bytes.size() >= 999 * 4) {
@@ -187,7 +199,7 @@ void TestMainWindow::recordCommandsAreExactlyThirty()
     const QStringList off = enabledNames(*h.window);
     h.window->EnableRecordCommands();
     const QStringList on = enabledNames(*h.window);
-    QStringList expected = MainWindow::recordCommandNames();
+    QStringList expected = recordCommandNames();
     QCOMPARE(expected.size(), 30);
     expected.sort();
     QCOMPARE(difference(on, off), expected);
@@ -456,7 +468,7 @@ void TestMainWindow::popups()
     QMenu *record = h.window->ui().mnuRecord;
     QMenu *options = h.window->ui().mnuOption;
 
-    rightRelease(h.window->ui().canvas, QPoint(300, 150));
+    rightRelease(h.window->ui().canvas, barePoint(h.window->ui().canvas));
     QVERIFY(record->isVisible());
     QVERIFY(h.action(QStringLiteral("mnuRecordAdd"))->isEnabled());
     QVERIFY(!h.action(QStringLiteral("mnuRecordDelete"))->isEnabled());
@@ -465,6 +477,13 @@ void TestMainWindow::popups()
     rightRelease(h.list()->viewport());
     QVERIFY(record->isVisible());
     record->hide();
+
+    // A control on the background does not pass its right click on to it.
+    auto *update = h.find<QPushButton>(QStringLiteral("imgOK"));
+    update->show();
+    rightRelease(update);
+    QVERIFY(!record->isVisible());
+    update->hide();
 
     // Only the First button has a pop-up, and it is the Options menu.
     h.window->EnableRecordCommands();
@@ -527,7 +546,7 @@ void TestMainWindow::readOnlyCatalogue()
                                                         "The catalogue is shown for reading only; "
                                                         "no change can be stored.")
                                              .arg(QString::fromLocal8Bit(strerror(EACCES))))}));
-    QVERIFY(!h.window->dataFile().isWritable());
+    QVERIFY(!h.window->catalogue().isWritable());
     QCOMPARE(h.window->recordCount(), 2);
     QCOMPARE(h.list()->entries(), QStringList({"A", "B"}));
     h.action(QStringLiteral("mnuRecordNext"))->trigger();

@@ -73,7 +73,7 @@ void TestToolbar::pressAndReleasePictures()
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("Only")});
     h.start();
-    ToolbarButton *button = h.window->ui().toolbarButton(name);
+    const ToolbarButton *button = h.window->ui().toolbarButton(name);
     QVERIFY(pictureOf(button->button) == pictureOf(button->up));
     QVERIFY(pictureOf(button->down) != pictureOf(button->up));
     QCOMPARE(button->button->pixmap().size(), QSize(32, 32));
@@ -89,7 +89,7 @@ void TestToolbar::releaseAwayFromTheButtonRunsNothing()
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two")});
     h.start();
-    ToolbarButton *next = h.window->ui().toolbarButton(QStringLiteral("Next"));
+    const ToolbarButton *next = h.window->ui().toolbarButton(QStringLiteral("Next"));
     QTest::mousePress(next->button, Qt::LeftButton);
     QVERIFY(pictureOf(next->button) == pictureOf(next->down));
     // The release goes to the button that took the press, wherever the pointer is.
@@ -102,7 +102,7 @@ void TestToolbar::disabledButtonIsInert()
 {
     WindowHarness h;
     h.start(); // empty catalogue: Next is off
-    ToolbarButton *next = h.window->ui().toolbarButton(QStringLiteral("Next"));
+    const ToolbarButton *next = h.window->ui().toolbarButton(QStringLiteral("Next"));
     QVERIFY(!next->button->isEnabled());
     QTest::mousePress(next->button, Qt::LeftButton);
     QVERIFY(pictureOf(next->button) == pictureOf(next->up));
@@ -119,7 +119,7 @@ void TestToolbar::rightPressOnFirstPopsUpOptions()
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two")});
     h.start();
     h.list()->setSelection(1);
-    ToolbarButton *first = h.window->ui().toolbarButton(QStringLiteral("First"));
+    const ToolbarButton *first = h.window->ui().toolbarButton(QStringLiteral("First"));
     QTest::mousePress(first->button, Qt::RightButton);
     QVERIFY(pictureOf(first->button) == pictureOf(first->down));
     QTest::mouseRelease(first->button, Qt::RightButton);
@@ -292,7 +292,7 @@ void TestToolbar::releasedPictureAndCaptionBeforeTheDialogOpens()
 {
     WindowHarness h;
     h.start();
-    ToolbarButton *add = h.window->ui().toolbarButton(QStringLiteral("Add"));
+    const ToolbarButton *add = h.window->ui().toolbarButton(QStringLiteral("Add"));
     sendMove(add->button);
     bool released = false;
     bool captionHidden = false;

@@ -179,7 +179,8 @@ void TestDataFile::writeFailureIsReportedAndChangesNothing_data()
     QTest::addColumn<int>("record");
     QTest::newRow("full disk on overwrite") << FileOp::Write << ENOSPC << 2;
     QTest::newRow("full disk on append") << FileOp::Write << ENOSPC << 4;
-    QTest::newRow("I/O error on sync") << FileOp::Sync << EIO << 4;
+    QTest::newRow("I/O error on sync of an append") << FileOp::Sync << EIO << 4;
+    QTest::newRow("I/O error on sync of an overwrite") << FileOp::Sync << EIO << 2;
 }
 
 void TestDataFile::writeFailureIsReportedAndChangesNothing()
@@ -197,12 +198,11 @@ void TestDataFile::writeFailureIsReportedAndChangesNothing()
     }
     QVERIFY(!result.ok());
     QCOMPARE(result.what(), QStringLiteral("Cannot write record %1 to BOOK.DAT").arg(record));
-    QCOMPARE(result.reason(), QString::fromLocal8Bit(strerror(error)));
+    // A sync that fails leaves the disk's state unknown; the reason says so.
+    QVERIFY2(result.reason().startsWith(QString::fromLocal8Bit(strerror(error))),
+             qPrintable(result.reason()));
     QVERIFY(result.message().contains(result.reason()));
-    if (op == FileOp::Write || record == 4)
-        QCOMPARE(fixture.bytes().size(), before.size());
-    if (op == FileOp::Write)
-        QCOMPARE(fixture.bytes(), before);
+    QCOMPARE(fixture.bytes(), before);
 }
 
 void TestDataFile::appendCutShortByTheFileSystemLeavesNoHalfRecord()

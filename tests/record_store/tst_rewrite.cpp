@@ -74,16 +74,17 @@ void TestRewrite::removesOneRecord()
     DataFile file = fixture.openDataFile(numberedTitles(count));
     const QByteArray before = fixture.bytes();
 
-    bool replaced = false;
+    RemoveResult removal;
     IoResult result;
     {
         const InjectedFault watch = InjectedFault::none();
-        result = file.removeRecord(number, count, replaced);
+        removal = file.removeRecord(number, count);
+        result = removal.io;
         // Large blocks, not a system call per record.
         QCOMPARE(watch.calls(FileOp::Write, "BOOK.TMP"), (count + 1023) / 1024);
     }
     QVERIFY2(result.ok(), qPrintable(result.message()));
-    QVERIFY(replaced);
+    QCOMPARE(removal.state, Removal::Removed);
     QCOMPARE(fixture.bytes(), without(before, number));
     QVERIFY(!QFile::exists(tempFile(fixture)));
 
@@ -107,8 +108,7 @@ void TestRewrite::staleTempFileIsReplaced()
 
     DataFile file(fixture.path());
     QVERIFY(file.OpenDataFile());
-    bool replaced = false;
-    QVERIFY(file.removeRecord(3, 3, replaced));
+    QVERIFY(file.removeRecord(3, 3).io);
     QCOMPARE(fixture.bytes(), without(before, 3));
     QVERIFY(!QFile::exists(tempFile(fixture)));
 }
@@ -154,14 +154,15 @@ void TestRewrite::failedStepLeavesCatalogueIntact()
     DataFile file(fixture.path());
     QVERIFY(file.OpenDataFile());
 
-    bool replaced = true;
+    RemoveResult removal;
     IoResult result;
     {
         InjectedFault fault(op, error, target);
-        result = file.removeRecord(2, 5, replaced);
+        removal = file.removeRecord(2, 5);
+        result = removal.io;
     }
     QVERIFY(!result.ok());
-    QVERIFY(!replaced);
+    QCOMPARE(removal.state, Removal::Untouched);
     QCOMPARE(result.reason(), reason(error));
     QCOMPARE(result.what(),
              QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step);
@@ -169,7 +170,7 @@ void TestRewrite::failedStepLeavesCatalogueIntact()
     QCOMPARE(QFile::exists(tempFile(fixture)), staleTemp);
 
     // Nothing is stuck: the same delete succeeds once the fault is gone.
-    QVERIFY(file.removeRecord(2, 5, replaced));
+    QVERIFY(file.removeRecord(2, 5).io);
     QCOMPARE(fixture.bytes(), without(before, 2));
     QVERIFY(!QFile::exists(tempFile(fixture)));
 }
@@ -182,16 +183,17 @@ void TestRewrite::diskFillsUpWhileCopying()
 
     // The kernel takes part of the copy and then refuses the rest; the limit falls inside the
     // second block. The catalogue itself is larger than the limit; it is only read.
-    bool replaced = true;
+    RemoveResult removal;
     IoResult result;
     {
         FileSizeLimit limit(qint64(1500) * BookRecord::Size + 17);
         QVERIFY(limit.isActive());
-        result = file.removeRecord(10, 3000, replaced);
+        removal = file.removeRecord(10, 3000);
+        result = removal.io;
     }
 
     QVERIFY(!result.ok());
-    QVERIFY(!replaced);
+    QCOMPARE(removal.state, Removal::Untouched);
     QCOMPARE(result.reason(), reason(EFBIG));
     QCOMPARE(fixture.bytes(), before);
     QVERIFY(!QFile::exists(tempFile(fixture)));
@@ -202,14 +204,15 @@ void TestRewrite::incompleteTempFileThatCannotBeRemoved()
     CatalogueFixture fixture;
     DataFile file = fixture.openDataFile(numberedTitles(3));
     const QByteArray before = fixture.bytes();
-    bool replaced = true;
+    RemoveResult removal;
     IoResult result;
     {
         InjectedFault faults({Fault{FileOp::Write, ENOSPC, 0, "BOOK.TMP"},
                               Fault{FileOp::Remove, EBUSY, 0, "BOOK.TMP"}});
-        result = file.removeRecord(1, 3, replaced);
+        removal = file.removeRecord(1, 3);
+        result = removal.io;
     }
-    QVERIFY(!replaced);
+    QCOMPARE(removal.state, Removal::Untouched);
     // The user learns of both: the delete failed, and a BOOK.TMP is left.
     QVERIFY(result.reason().startsWith(reason(ENOSPC)));
     QVERIFY(result.reason().contains(
@@ -235,10 +238,10 @@ void TestRewrite::readOnlyCatalogue()
     QVERIFY(!file.isWritable());
 
     // The folder would allow the rename; a catalogue the user made read-only stays as it is.
-    bool replaced = true;
-    const IoResult result = file.removeRecord(2, 3, replaced);
+    const RemoveResult removal = file.removeRecord(2, 3);
+    const IoResult result = removal.io;
     QVERIFY(!result.ok());
-    QVERIFY(!replaced);
+    QCOMPARE(removal.state, Removal::Untouched);
     QCOMPARE(result.what(), QStringLiteral("Cannot delete record 2 from BOOK.DAT"));
     QCOMPARE(result.reason(), reason(EACCES));
     QCOMPARE(fixture.bytes(), before);
@@ -254,10 +257,10 @@ void TestRewrite::readOnlyFolder()
     const QByteArray before = fixture.bytes();
     const QByteArray folder = QFile::encodeName(fixture.folder());
     QVERIFY(::chmod(folder.constData(), 0555) == 0);
-    bool replaced = true;
-    const IoResult result = file.removeRecord(2, 3, replaced);
+    const RemoveResult removal = file.removeRecord(2, 3);
+    const IoResult result = removal.io;
     ::chmod(folder.constData(), 0755);
-    QVERIFY(!replaced);
+    QCOMPARE(removal.state, Removal::Untouched);
     QCOMPARE(
         result.what(),
         QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. Cannot create BOOK.TMP"));
@@ -270,14 +273,15 @@ void TestRewrite::failureAfterTheRename()
     CatalogueFixture fixture;
     DataFile file = fixture.openDataFile(numberedTitles(4));
     const QByteArray before = fixture.bytes();
-    bool replaced = false;
+    RemoveResult removal;
     IoResult result;
     {
         InjectedFault fault(FileOp::SyncFolder, EIO, QString());
-        result = file.removeRecord(3, 4, replaced);
+        removal = file.removeRecord(3, 4);
+        result = removal.io;
     }
     // The new catalogue is in place and in use; the user is told it may not be durable yet.
-    QVERIFY(replaced);
+    QCOMPARE(removal.state, Removal::Removed);
     QVERIFY(!result.ok());
     QVERIFY(result.what().startsWith(QStringLiteral("Record 3 is deleted, but")));
     QCOMPARE(fixture.bytes(), without(before, 3));
@@ -291,14 +295,15 @@ void TestRewrite::reopenFailsAfterTheRename()
     CatalogueFixture fixture;
     DataFile file = fixture.openDataFile(numberedTitles(4));
     const QByteArray before = fixture.bytes();
-    bool replaced = false;
+    RemoveResult removal;
     IoResult result;
     {
         // Creating BOOK.TMP works; opening the renamed catalogue for changes does not.
         InjectedFault fault(FileOp::Create, EMFILE, QStringLiteral("BOOK.DAT"));
-        result = file.removeRecord(1, 4, replaced);
+        removal = file.removeRecord(1, 4);
+        result = removal.io;
     }
-    QVERIFY(replaced);
+    QCOMPARE(removal.state, Removal::Removed);
     QVERIFY(!result.ok());
     QCOMPARE(result.reason(), reason(EMFILE));
     // Reads come from the new file; writes are refused rather than going to the replaced one.

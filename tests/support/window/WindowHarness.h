@@ -46,6 +46,30 @@ public:
     std::unique_ptr<MainWindow> window;
 };
 
+// What EnableRecordCommands and DisableRecordCommands switch, written out here so that a
+// change of the program's own table shows up as a failing test.
+inline const QStringList &recordCommandNames()
+{
+    static const QStringList names = {
+        QStringLiteral("imgDelete"),       QStringLiteral("imgFirst"),
+        QStringLiteral("imgLast"),         QStringLiteral("imgNext"),
+        QStringLiteral("imgPrevious"),     QStringLiteral("imgSearch"),
+        QStringLiteral("imgGoto"),         QStringLiteral("imgPrint"),
+        QStringLiteral("imgSort"),         QStringLiteral("imgType"),
+        QStringLiteral("imgBackup"),       QStringLiteral("mnuRecordDelete"),
+        QStringLiteral("mnuRecordFirst"),  QStringLiteral("mnuRecordLast"),
+        QStringLiteral("mnuRecordNext"),   QStringLiteral("mnuRecordPrevious"),
+        QStringLiteral("mnuRecordSearch"), QStringLiteral("mnuRecordGoto"),
+        QStringLiteral("mnuRecordPrint"),  QStringLiteral("mnuRecordDisplay"),
+        QStringLiteral("mnuRecordType"),   QStringLiteral("mnuFileBackup"),
+        QStringLiteral("txtTitle"),        QStringLiteral("txtAuthor"),
+        QStringLiteral("txtYear"),         QStringLiteral("txtPublisher"),
+        QStringLiteral("txtDescription"),  QStringLiteral("txtISBN"),
+        QStringLiteral("txtPages"),        QStringLiteral("txtPrice"),
+    };
+    return names;
+}
+
 inline QString notice(const QString &text)
 {
     return ScriptedPlatform::describe(text, QStringLiteral("ShelfMark"), MessageIcon::Exclamation,

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace shelfmark {
+
+class MainWindowUi;
+
+// The Options menu: its check marks are the options, and the window follows them. Nothing is
+// stored between runs.
+class DisplayOptions
+{
+public:
+    explicit DisplayOptions(MainWindowUi &ui);
+
+    bool toolbarShown() const;
+    bool statusLineShown() const;
+
+    // Shows the toolbar with its list outline, or the long outline when the toolbar is off.
+    void showToolbarArea();
+    // The clock's colour: window text with the status line on, light gray with it off.
+    void colourClock();
+
+private:
+    MainWindowUi &m_ui;
+};
+
+} // namespace shelfmark

@@ -1,0 +1,180 @@
+#include "RecordCommands.h"
+
+#include "AddDialog.h"
+#include "EditingMode.h"
+#include "MainWindow.h"
+
+#include "EventLabel.h"
+#include "FieldBox.h"
+#include "HelpTopics.h"
+#include "Platform.h"
+#include "Windows1252.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace shelfmark {
+
+RecordCommands::RecordCommands(MainWindow &window, EditingMode &editing)
+    : m_window(window), m_editing(editing)
+{}
+
+void RecordCommands::AddRecord()
+{
+    Platform &platform = m_window.platform();
+    Catalogue &catalogue = m_window.catalogue();
+    // A fresh dialog each time: empty boxes, nothing chosen.
+    AddDialog dialog(platform, &m_window);
+    platform.runModal(dialog);
+    m_window.focusIndexList();
+
+    // The title as typed, trailing blanks included, against every stored (trimmed) title;
+    // made whichever button closed the dialog.
+    qint32 found = 0;
+    if (!m_window.report(
+            catalogue.findFirstTitle(fieldFromBoxText(dialog.txtTitle->text()), found)))
+        return;
+    if (found <= catalogue.count()) {
+        platform.beep();
+        platform.showMessage(&m_window,
+                             QStringLiteral("Invalid new entry; the title already existed. The "
+                                            "record is not added to the database. Please try "
+                                            "again."),
+                             programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    }
+    if (!dialog.AddAccepted())
+        return;
+
+    // The record goes into the file whole, in one step: a failure or a kill leaves the
+    // catalogue as it was, and the window still shows the record it showed.
+    if (!m_window.report(catalogue.append(addedRecord(dialog))))
+        return;
+    m_window.EnableRecordCommands();
+    m_window.rebuildIndexList();
+    m_window.ShowRecord();
+    m_window.selectIndexEntry(catalogue.current() - 1);
+}
+
+BookRecord RecordCommands::addedRecord(const AddDialog &dialog)
+{
+    const QString texts[FieldCount] = {
+        dialog.txtTitle->text(),       dialog.txtAuthor->text(),      dialog.cboYear->currentText(),
+        dialog.txtPublisher->text(),   dialog.txtDescription->text(), dialog.txtISBN->text(),
+        dialog.cboType->currentText(), dialog.txtPages->text(),       dialog.txtPrice->text(),
+    };
+    BookRecord record;
+    for (int i = 0; i < FieldCount; ++i)
+        record.SetField(static_cast<Field>(i), fieldFromBoxText(texts[i]));
+    return record;
+}
+
+void RecordCommands::EnterEditing()
+{
+    if (!m_editing.isOn())
+        m_editing.enter();
+}
+
+void RecordCommands::UpdateRecord()
+{
+    Catalogue &catalogue = m_window.catalogue();
+    const qint32 shown = m_window.shownRecordNumber();
+    if (shown == 0) {
+        // Nothing on display (the Type box switched on over an empty catalogue, or no record
+        // could be read): there is no record to overwrite, and the typing is dropped.
+        m_editing.leave();
+        if (catalogue.count() == 0)
+            m_window.DisableRecordCommands();
+        clearBoxes();
+        m_window.focusIndexList();
+        return;
+    }
+
+    // The write comes before the confirmation, so that the confirmation is never shown for a
+    // record that was not stored. After a failure the window stays in editing mode with the
+    // typing in the boxes, for the user to try again.
+    if (!m_window.report(catalogue.overwrite(shown, editedRecord())))
+        return;
+    for (FieldBox *box : m_window.ui().boxes)
+        box->document()->setModified(false);
+    Platform &platform = m_window.platform();
+    platform.beep();
+    platform.showMessage(&m_window,
+                         QStringLiteral("Record : <") + m_window.fieldBox(Field::Title)->text()
+                             + QStringLiteral("> has been updated."),
+                         programTitle(), MessageIcon::Information, MessageButtons::Ok);
+
+    m_editing.leave();
+    if (shown == catalogue.count()) {
+        catalogue.setCurrent(std::max(shown - 1, 1));
+        m_window.ShowRecord();
+        m_window.rebuildIndexListStepping(-1);
+    } else {
+        catalogue.setCurrent(shown + 1);
+        m_window.ShowRecord();
+        m_window.rebuildIndexListStepping(1);
+    }
+    m_window.focusIndexList();
+}
+
+BookRecord RecordCommands::editedRecord() const
+{
+    // A field the user did not change keeps its bytes exactly: a box shows a lone CR or LF as
+    // a line break and cannot hold every byte, so going through the box would alter them.
+    BookRecord record = m_window.shownRecord();
+    for (int i = 0; i < FieldCount; ++i) {
+        const Field field = static_cast<Field>(i);
+        const FieldBox *box = m_window.ui().box(field);
+        const QString text = box->text();
+        const bool unchanged =
+            !box->document()->isModified() || text == boxTextFromField(record.FieldText(field));
+        if (!unchanged)
+            record.SetField(field, fieldFromBoxText(text));
+    }
+    return record;
+}
+
+void RecordCommands::DeleteRecord()
+{
+    // With nothing on display there is no record to name or to delete.
+    if (m_window.shownRecordNumber() == 0)
+        return;
+    Platform &platform = m_window.platform();
+    platform.beep();
+    const MessageAnswer answer =
+        platform.showMessage(&m_window,
+                             QStringLiteral("Delete this record: <")
+                                 + m_window.fieldBox(Field::Title)->text() + QStringLiteral("> ?"),
+                             programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes)
+        return;
+
+    // The boxes keep the record until the file is rewritten: a failed delete leaves the
+    // window showing the catalogue as it still is.
+    Catalogue &catalogue = m_window.catalogue();
+    const RemoveResult removed = catalogue.remove();
+    if (removed.state == Removal::Untouched) {
+        m_window.report(removed.io);
+        return;
+    }
+    clearBoxes();
+    if (catalogue.count() == 0) {
+        m_window.DisableRecordCommands();
+        m_window.ui().lblRecord->clear();
+    }
+    m_window.ShowRecord();
+    m_window.rebuildIndexList();
+    m_window.selectIndexEntry(catalogue.current() - 1);
+    // Something after the rename went wrong; the record is gone all the same.
+    m_window.report(removed.io);
+}
+
+void RecordCommands::clearBoxes()
+{
+    for (FieldBox *box : m_window.ui().boxes)
+        box->setText(QString());
+    m_window.forgetShownRecord();
+}
+
+} // namespace shelfmark

@@ -1,0 +1,34 @@
+#pragma once
+
+namespace shelfmark {
+
+class AddDialog;
+class BookRecord;
+class EditingMode;
+class MainWindow;
+
+// The commands that change the catalogue: add, edit and Update, delete. Each builds the bytes
+// it writes from the record it concerns, so a failed step never leaves stale fields for the
+// next one to pick up.
+class RecordCommands
+{
+public:
+    RecordCommands(MainWindow &window, EditingMode &editing);
+
+    void AddRecord();
+    void DeleteRecord();
+    // The first key typed into a field box.
+    void EnterEditing();
+    void UpdateRecord();
+
+private:
+    static BookRecord addedRecord(const AddDialog &dialog);
+    // The record on display with the fields the user changed taken from the boxes.
+    BookRecord editedRecord() const;
+    void clearBoxes();
+
+    MainWindow &m_window;
+    EditingMode &m_editing;
+};
+
+} // namespace shelfmark

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DataFile.h"
+
+#include <QByteArrayView>
+#include <QStringList>
+
+namespace shelfmark {
+
+// The open catalogue and where the window stands in it: the record count and the current
+// record. Every change goes to the file first; the count and the current record follow only
+// what the file now holds, so a failed step leaves both as they were.
+class Catalogue
+{
+public:
+    explicit Catalogue(QString path);
+
+    // BOOK.DAT in folder. A catalogue copied from a FAT medium may be named book.dat: when
+    // only that one is there, it is the catalogue.
+    static QString pathIn(const QString &folder);
+
+    // Opens the file (creating it when missing), counts its records and makes record 1
+    // current, 0 for an empty catalogue. A file that cannot be opened for changes is opened
+    // for reading; the failure is returned either way, for the caller to report once.
+    IoResult open();
+    // Opens the file again (after another program replaced it), keeping the current record
+    // where it still exists.
+    IoResult reopen();
+    void close();
+
+    bool isOpen() const { return m_file.isOpen(); }
+    bool isWritable() const { return m_file.isWritable(); }
+    const QString &path() const { return m_file.path(); }
+    QString name() const { return m_file.name(); }
+
+    qint32 count() const { return m_count; }
+    // 1 to count; 0 only for an empty catalogue.
+    qint32 current() const { return m_current; }
+    void setCurrent(qint32 number) { m_current = number; }
+
+    IoResult read(qint32 number, BookRecord &record) const;
+    // Adds record as record count + 1 in one write and one sync, and makes it current. A
+    // partial last record is first completed with spaces, as it reads; a failure leaves the
+    // file, the count and the current record as they were.
+    IoResult append(const BookRecord &record);
+    // A failure leaves the record's old bytes in the file.
+    IoResult overwrite(qint32 number, const BookRecord &record);
+    // Deletes the current record. When the result is Removed, the count is one less and the
+    // current record is the one that followed it (or the new last one).
+    RemoveResult remove();
+
+    // The trimmed titles of all records, in file order.
+    IoResult readTitles(QStringList &titles) const;
+    // The first record whose trimmed title equals title; count + 1 when none does.
+    IoResult findFirstTitle(QByteArrayView title, qint32 &found) const;
+
+private:
+    IoResult recount();
+
+    DataFile m_file;
+    qint32 m_count = 0;
+    qint32 m_current = 0;
+};
+
+} // namespace shelfmark

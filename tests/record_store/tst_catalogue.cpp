@@ -1,0 +1,242 @@
+#include "Catalogue.h"
+#include "CatalogueFixture.h"
+#include "InjectedFault.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+// Three whole records and the first 500 bytes of a fourth, which counts as a record.
+QByteArray threeAndAHalf()
+{
+    return recordBytes("One") + recordBytes("Two") + recordBytes("Three")
+           + recordBytes("Four").left(500);
+}
+
+QByteArray completed(const QByteArray &bytes)
+{
+    QByteArray whole = bytes;
+    whole.append(QByteArray(999 - bytes.size() % 999, ' '));
+    return whole;
+}
+
+} // namespace
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pathIn_data();
+    void pathIn();
+    void appendAndRemoveMoveTheCount();
+    void appendAfterAPartialRecordPadsWithSpaces();
+    void failedAppendAfterAPartialRecordChangesNothing_data();
+    void failedAppendAfterAPartialRecordChangesNothing();
+    void appendRefusesAFileChangedBehindItsBack();
+    void failedOverwriteLeavesTheOldBytes();
+    void removeThroughALinkKeepsTheLinkAndTheMode();
+};
+
+void TestCatalogue::pathIn_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("none: BOOK.DAT is made") << QStringList() << "BOOK.DAT";
+    QTest::newRow("BOOK.DAT") << QStringList{"BOOK.DAT"} << "BOOK.DAT";
+    QTest::newRow("book.dat alone") << QStringList{"book.dat"} << "book.dat";
+    QTest::newRow("both: BOOK.DAT") << QStringList{"book.dat", "BOOK.DAT"} << "BOOK.DAT";
+    QTest::newRow("Book.Dat is not looked for") << QStringList{"Book.Dat"} << "BOOK.DAT";
+}
+
+void TestCatalogue::pathIn()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    for (const QString &name : present) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(QFileInfo(Catalogue::pathIn(dir.path())).fileName(), chosen);
+    QCOMPARE(QFileInfo(Catalogue::pathIn(dir.path())).absolutePath(),
+             QDir(dir.path()).absolutePath());
+}
+
+void TestCatalogue::appendAndRemoveMoveTheCount()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(2));
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    QCOMPARE(catalogue.count(), 2);
+    QCOMPARE(catalogue.current(), 1);
+
+    QVERIFY(catalogue.append(makeRecord("Three")));
+    QCOMPARE(catalogue.count(), 3);
+    QCOMPARE(catalogue.current(), 3);
+
+    // Deleting the last record makes the new last one current; another keeps its place.
+    RemoveResult removed = catalogue.remove();
+    QCOMPARE(removed.state, Removal::Removed);
+    QCOMPARE(catalogue.count(), 2);
+    QCOMPARE(catalogue.current(), 2);
+    catalogue.setCurrent(1);
+    removed = catalogue.remove();
+    QCOMPARE(removed.state, Removal::Removed);
+    QCOMPARE(catalogue.current(), 1);
+    QCOMPARE(fixture.bytes(), recordBytes("Title 2"));
+
+    // A failed delete keeps both.
+    {
+        InjectedFault fault(FileOp::Rename, EIO);
+        removed = catalogue.remove();
+    }
+    QCOMPARE(removed.state, Removal::Untouched);
+    QVERIFY(!removed.io.ok());
+    QCOMPARE(catalogue.count(), 1);
+    QCOMPARE(catalogue.current(), 1);
+}
+
+void TestCatalogue::appendAfterAPartialRecordPadsWithSpaces()
+{
+    CatalogueFixture fixture;
+    fixture.writeBytes(threeAndAHalf());
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    QCOMPARE(catalogue.count(), 4);
+    BookRecord before;
+    QVERIFY(catalogue.read(4, before));
+
+    QVERIFY(catalogue.append(makeRecord("Five")));
+    // The missing bytes of record 4 hold the spaces it read as, never NUL bytes.
+    QCOMPARE(fixture.bytes(), completed(threeAndAHalf()) + recordBytes("Five"));
+    BookRecord after;
+    QVERIFY(catalogue.read(4, after));
+    QCOMPARE(after, before);
+    QCOMPARE(catalogue.count(), 5);
+}
+
+void TestCatalogue::failedAppendAfterAPartialRecordChangesNothing_data()
+{
+    QTest::addColumn<qint64>("sizeLimit");
+    QTest::addColumn<FileOp>("op");
+    // The kernel takes the padding and part of the record, then refuses the rest.
+    QTest::newRow("disk fills") << qint64(3 * 999 + 800) << FileOp::Write;
+    QTest::newRow("sync fails") << qint64(0) << FileOp::Sync;
+}
+
+void TestCatalogue::failedAppendAfterAPartialRecordChangesNothing()
+{
+    QFETCH(qint64, sizeLimit);
+    QFETCH(FileOp, op);
+    CatalogueFixture fixture;
+    fixture.writeBytes(threeAndAHalf());
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    IoResult result;
+    {
+        std::optional<FileSizeLimit> limit;
+        std::optional<InjectedFault> fault;
+        if (sizeLimit > 0) {
+            limit.emplace(sizeLimit);
+            QVERIFY(limit->isActive());
+        } else {
+            fault.emplace(op, EIO);
+        }
+        result = catalogue.append(makeRecord("Five"));
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(result.what(), QStringLiteral("Cannot write record 5 to BOOK.DAT"));
+    QCOMPARE(fixture.bytes(), threeAndAHalf());
+    QCOMPARE(catalogue.count(), 4);
+    QCOMPARE(catalogue.current(), 1);
+}
+
+void TestCatalogue::appendRefusesAFileChangedBehindItsBack()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(2));
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    // Another program adds a record.
+    QFile other(fixture.path());
+    QVERIFY(other.open(QIODevice::Append));
+    other.write(recordBytes("Theirs"));
+    other.close();
+    const QByteArray before = fixture.bytes();
+
+    const IoResult result = catalogue.append(makeRecord("Mine"));
+    QVERIFY(!result.ok());
+    QVERIFY2(result.reason().contains(QStringLiteral("another program")),
+             qPrintable(result.reason()));
+    QCOMPARE(fixture.bytes(), before);
+    QCOMPARE(catalogue.count(), 2);
+}
+
+void TestCatalogue::failedOverwriteLeavesTheOldBytes()
+{
+    // An overwrite of a partial last record grows the file; a disk that fills up takes its
+    // head only. The old bytes go back, so the record is as it was.
+    CatalogueFixture fixture;
+    fixture.writeBytes(threeAndAHalf());
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    IoResult result;
+    {
+        FileSizeLimit limit(3 * 999 + 700);
+        QVERIFY(limit.isActive());
+        result = catalogue.overwrite(4, makeRecord("Changed"));
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(result.reason(), QString::fromLocal8Bit(strerror(EFBIG)));
+    QCOMPARE(fixture.bytes(), threeAndAHalf());
+}
+
+void TestCatalogue::removeThroughALinkKeepsTheLinkAndTheMode()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("store")));
+    const QString target = dir.filePath(QStringLiteral("store/books.dat"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(recordBytes("One") + recordBytes("Two") + recordBytes("Three"));
+    }
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    const QString link = dir.filePath(QStringLiteral("BOOK.DAT"));
+    QVERIFY(QFile::link(QStringLiteral("store/books.dat"), link));
+
+    Catalogue catalogue(link);
+    QVERIFY(catalogue.open());
+    catalogue.setCurrent(2);
+    const RemoveResult removed = catalogue.remove();
+    QVERIFY2(removed.io.ok(), qPrintable(removed.io.message()));
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), recordBytes("One") + recordBytes("Three"));
+    struct stat info {
+    };
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("BOOK.TMP"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("store/BOOK.TMP"))));
+    // The store goes on working on the same file.
+    QVERIFY(catalogue.append(makeRecord("Four")));
+    QCOMPARE(QFileInfo(target).size(), 3 * 999);
+}
+
+QTEST_APPLESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
