@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <limits>
+
 namespace shelfmark {
 namespace {
 
@@ -62,6 +64,7 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     move(twips(480), twips(930));
     resize(twips(9330), twips(6570));
     m_ui.canvas->installEventFilter(this);
+    keepRoomForTheIndicator();
     // Before the commands, so a button shows its released picture before its command runs.
     m_toolbarFeedback = std::make_unique<ToolbarFeedback>(m_ui);
     m_options = std::make_unique<DisplayOptions>(m_ui);
@@ -165,6 +168,18 @@ void MainWindow::showIndicator(const QString &text)
     const int oneLine = twips(255);
     indicator->resize(indicator->width(),
                       std::max(oneLine, indicator->heightForWidth(indicator->width())));
+}
+
+void MainWindow::keepRoomForTheIndicator()
+{
+    // The longest indicator the file can give wraps below the status panel; the background
+    // reaches down far enough to show all of it.
+    QLabel *indicator = m_ui.lblRecord;
+    constexpr qint32 largest = std::numeric_limits<qint32>::max();
+    indicator->setText(recordIndicator(largest, largest));
+    const int bottom = indicator->y() + indicator->heightForWidth(indicator->width());
+    indicator->clear();
+    m_ui.canvas->setMinimumHeight(std::max(m_ui.canvas->minimumHeight(), bottom + twips(60)));
 }
 
 void MainWindow::forgetShownRecord()

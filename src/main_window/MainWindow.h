@@ -92,6 +92,7 @@ private:
     void moveRecord(Move move);
     void setRecordCommandsEnabled(bool enabled);
     void showIndicator(const QString &text);
+    void keepRoomForTheIndicator();
     void toggleTypeBox();
     void selectWithinList(int row);
     void tick();

@@ -3,6 +3,8 @@
 #include "ShapeOutline.h"
 #include "SystemFile.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -82,6 +84,7 @@ private slots:
     void layout();
     void colorsAndFonts();
     void tabOrderSkipsTheTypeBox();
+    void longIndicatorIsWholeAndCoversNothing();
     void windowShortcutsWinOverTheBox();
     void popups();
     void clockTicks();
@@ -430,6 +433,54 @@ void TestMainWindow::tabOrderSkipsTheTypeBox()
     h.box(QStringLiteral("txtPrice"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.list()));
+    // The toolbar comes next; Update, hidden outside editing, is passed over.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), h.find(QStringLiteral("picToolbar")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget *>(h.box(QStringLiteral("txtTitle"))));
+
+    // While editing, the list and the toolbar are hidden and Update follows Price.
+    QTest::keyClick(h.box(QStringLiteral("txtPrice")), Qt::Key_A);
+    h.box(QStringLiteral("txtPrice"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), h.find(QStringLiteral("imgOK")));
+}
+
+void TestMainWindow::longIndicatorIsWholeAndCoversNothing()
+{
+    // 100 000 records, sparse but for the last, which has a title of its own so that the
+    // pick after Last finds it.
+    WindowHarness h;
+    h.fixture.writeBytes(QByteArray());
+    QFile file(h.fixture.path());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(99999) * 999));
+    QCOMPARE(file.write(recordBytes("Last")), qint64(999));
+    file.close();
+    h.start();
+    h.action(QStringLiteral("mnuRecordLast"))->trigger();
+    QCOMPARE(h.indicator(), QStringLiteral("Record  100000 of  100000"));
+
+    QWidget *canvas = h.window->ui().canvas;
+    QLabel *indicator = h.window->ui().lblRecord;
+    const QRect needed =
+        indicator->wordWrap() ? indicator->fontMetrics().boundingRect(
+            QRect(0, 0, indicator->width(), 100000), Qt::TextWordWrap, indicator->text())
+                              : indicator->fontMetrics().boundingRect(indicator->text());
+    QVERIFY(needed.width() <= indicator->width());
+    QVERIFY(needed.height() <= indicator->height());
+    for (const char *name : {"lblStatus", "lblStatus2", "lblStatus3"})
+        QVERIFY2(!indicator->geometry().intersects(h.find(QString::fromLatin1(name))->geometry()),
+                 name);
+    QVERIFY(indicator->geometry().bottom() < canvas->minimumHeight());
+
+    // The largest count the file can give fits as well.
+    QLabel longest;
+    longest.setFont(indicator->font());
+    longest.setWordWrap(true);
+    longest.setText(recordIndicator(2147483647, 2147483647));
+    QVERIFY(indicator->y() + longest.heightForWidth(indicator->width()) < canvas->minimumHeight());
 }
 
 void TestMainWindow::windowShortcutsWinOverTheBox()

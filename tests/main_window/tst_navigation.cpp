@@ -1,6 +1,11 @@
 #include "WindowHarness.h"
 
+#include "InjectedFault.h"
+
 #include <QTest>
+
+#include <cerrno>
+#include <optional>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -31,6 +36,9 @@ private slots:
     void toolbarBoundaryHidesCaption();
     void browsingChangesNoByte();
     void keyboardInTheListPicks();
+    void pickFromSortedList_data();
+    void pickFromSortedList();
+    void pickFromSortedListReportsAFailedRead();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -180,6 +188,61 @@ void TestNavigation::keyboardInTheListPicks()
     QCOMPARE(h.title(), QStringLiteral("Two"));
     QTest::keyClick(h.list(), Qt::Key_End);
     QCOMPARE(h.window->currentRecord(), 3);
+}
+
+void TestNavigation::pickFromSortedList_data()
+{
+    QTest::addColumn<std::optional<QString>>("chosen");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QStringList>("events");
+    const QStringList none;
+    QTest::newRow("a title") << std::optional<QString>(QStringLiteral("Three")) << 3 << 2
+                             << QStringList{"beep"};
+    // Equal titles: the first in file order; the list then shows its entry.
+    QTest::newRow("a repeated title")
+        << std::optional<QString>(QStringLiteral("Same")) << 2 << 1 << QStringList{"beep"};
+    QTest::newRow("letter case counts")
+        << std::optional<QString>(QStringLiteral("three")) << 4 << 3 << none;
+    QTest::newRow("no such title")
+        << std::optional<QString>(QStringLiteral("Nine")) << 4 << 3 << none;
+    QTest::newRow("nothing chosen") << std::optional<QString>() << 4 << 3 << none;
+}
+
+void TestNavigation::pickFromSortedList()
+{
+    QFETCH(std::optional<QString>, chosen);
+    QFETCH(int, record);
+    QFETCH(int, selection);
+    QFETCH(QStringList, events);
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Same", "Three", "Four", "Same"}));
+    h.start();
+    h.list()->setSelection(3);
+    h.window->PickFromSortedList(chosen);
+    QCOMPARE(h.window->currentRecord(), record);
+    QCOMPARE(h.window->catalogue().current(), record);
+    QCOMPARE(h.list()->selection(), selection);
+    QCOMPARE(h.title(), titles({"One", "Same", "Three", "Four", "Same"}).at(record - 1));
+    QCOMPARE(h.platform.events(), events);
+}
+
+void TestNavigation::pickFromSortedListReportsAFailedRead()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three"}));
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        h.window->PickFromSortedList(QStringLiteral("Three"));
+    }
+    // Told once; the display stays on the record it showed, whole.
+    QCOMPARE(h.platform.messages().size(), 1);
+    QVERIFY(h.platform.messages().first().contains(QString::fromLocal8Bit(strerror(EIO))));
+    QCOMPARE(h.window->currentRecord(), 1);
+    QCOMPARE(h.title(), QStringLiteral("One"));
+    QCOMPARE(h.box(QStringLiteral("txtAuthor"))->text(), QStringLiteral("Author of One"));
 }
 
 QTEST_MAIN(TestNavigation)
