@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "SystemFile.h"
+
 #include <algorithm>
 
 namespace shelfmark {
@@ -94,6 +96,65 @@ IoResult Catalogue::readTitles(QStringList &titles) const
 IoResult Catalogue::findFirstTitle(QByteArrayView title, qint32 &found) const
 {
     return m_file.findTitle(m_count, title, found);
+}
+
+IoResult Catalogue::copyFile(const QString &from, const QString &to)
+{
+    const QString what = QStringLiteral("Cannot copy %1 to %2").arg(from, to);
+    const QString target = SystemFile::finalPath(to);
+    const QFileInfo targetInfo(target);
+    const QString temp =
+        targetInfo.dir().filePath(targetInfo.completeBaseName() + QStringLiteral(".TMP"));
+
+    SystemFile source;
+    if (const int error = source.open(from, SystemFile::Access::ReadOnly))
+        return IoResult::fromErrno(what, error);
+    int mode = SystemFile::permissionsOf(target);
+    if (mode < 0)
+        mode = source.permissions();
+    if (SystemFile::exists(temp)) {
+        if (const int error = SystemFile::remove(temp))
+            return IoResult::fromErrno(what, error);
+    }
+    SystemFile copy;
+    if (const int error = copy.createNew(temp))
+        return IoResult::fromErrno(what, error);
+    const auto abandon = [&](int error) {
+        copy.close();
+        SystemFile::remove(temp);
+        return IoResult::fromErrno(what, error);
+    };
+
+    constexpr qint64 blockSize = qint64(1) << 20;
+    QByteArray block(blockSize, Qt::Uninitialized);
+    for (qint64 offset = 0;;) {
+        const qint64 got = source.readAt(offset, block.data(), blockSize);
+        if (got < 0)
+            return abandon(static_cast<int>(-got));
+        if (got == 0)
+            break;
+        if (const int error = copy.writeAt(offset, block.constData(), got))
+            return abandon(error);
+        offset += got;
+        if (got < blockSize)
+            break;
+    }
+    if (mode >= 0) {
+        if (const int error = copy.setPermissions(mode))
+            return abandon(error);
+    }
+    if (const int error = copy.sync())
+        return abandon(error);
+    copy.close();
+    if (const int error = SystemFile::rename(temp, target))
+        return abandon(error);
+    if (const int error = SystemFile::syncFolderOf(target))
+        return IoResult::fromErrno(
+            QStringLiteral("%1 was copied to %2, but the folder could not be synced; a power cut "
+                           "now could undo the copy")
+                .arg(from, to),
+            error);
+    return IoResult::success();
 }
 
 } // namespace shelfmark

@@ -54,6 +54,11 @@ public:
     // The first record whose trimmed title equals title; count + 1 when none does.
     IoResult findFirstTitle(QByteArrayView title, qint32 &found) const;
 
+    // Copies the file from to the file to as a whole: into a temporary file beside to, synced
+    // and then renamed over it, so to is at every moment either its old self or a full copy.
+    // A link named to stays a link; the file it leads to is replaced and keeps its mode.
+    static IoResult copyFile(const QString &from, const QString &to);
+
 private:
     IoResult recount();
 

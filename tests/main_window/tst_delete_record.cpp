@@ -1,5 +1,7 @@
 #include "WindowHarness.h"
 
+#include "InjectedFault.h"
+
 #include "SystemFile.h"
 
 #include <QDir>
@@ -202,13 +204,12 @@ void TestDeleteRecord::failedStepKeepsEverything()
     h.list()->setSelection(1);
     const QByteArray before = h.fixture.bytes();
 
-    setFaultHook([&](FileOp called, const QString &path) {
-        return called == op && path.endsWith(target) ? error : 0;
-    });
-    h.platform.answerNext(MessageAnswer::Yes);
-    h.platform.setAnswerOkByDefault(true);
-    h.action(QStringLiteral("mnuRecordDelete"))->trigger();
-    setFaultHook({});
+    {
+        InjectedFault fault(op, error, target);
+        h.platform.answerNext(MessageAnswer::Yes);
+        h.platform.setAnswerOkByDefault(true);
+        h.action(QStringLiteral("mnuRecordDelete"))->trigger();
+    }
 
     QCOMPARE(
         h.platform.events(),

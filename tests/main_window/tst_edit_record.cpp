@@ -425,9 +425,10 @@ void TestEditRecord::unreadableNextRecordIsNeverOverwritten()
     const QByteArray before = h.fixture.bytes();
     // Record 2 cannot be read: the boxes keep record 1.
     h.platform.setAnswerOkByDefault(true);
-    setFaultHook([](FileOp op, const QString &) { return op == FileOp::Read ? EIO : 0; });
-    h.action(QStringLiteral("mnuRecordNext"))->trigger();
-    setFaultHook({});
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    }
     QCOMPARE(h.title(), kFive.first());
     typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
     pressUpdate(h);

@@ -1,5 +1,7 @@
 #include "WindowHarness.h"
 
+#include "InjectedFault.h"
+
 #include "ShapeOutline.h"
 #include "SystemFile.h"
 
@@ -588,10 +590,11 @@ void TestMainWindow::readOnlyCatalogue()
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("A"), QStringLiteral("B")});
     const QByteArray before = h.fixture.bytes();
-    setFaultHook([](FileOp op, const QString &) { return op == FileOp::Create ? EACCES : 0; });
-    h.platform.answerNext(MessageAnswer::Ok);
-    h.start();
-    setFaultHook({});
+    {
+        InjectedFault fault(FileOp::Create, EACCES);
+        h.platform.answerNext(MessageAnswer::Ok);
+        h.start();
+    }
     QCOMPARE(h.platform.events(),
              QStringList({"beep", notice(QStringLiteral("Cannot open BOOK.DAT for changes:\n%1.\n\n"
                                                         "The catalogue is shown for reading only; "
@@ -624,10 +627,11 @@ void TestMainWindow::readFailureWhileBrowsing()
     h.fixture.writeTitles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     const QByteArray before = h.fixture.bytes();
     h.start();
-    setFaultHook([](FileOp op, const QString &) { return op == FileOp::Read ? EIO : 0; });
-    h.platform.setAnswerOkByDefault(true);
-    h.action(QStringLiteral("mnuRecordNext"))->trigger();
-    setFaultHook({});
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        h.platform.setAnswerOkByDefault(true);
+        h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    }
     const QStringList messages = h.platform.messages();
     QVERIFY(!messages.isEmpty());
     QVERIFY2(messages.first().contains(QStringLiteral("Cannot read record 2 of BOOK.DAT:\n")),

@@ -271,21 +271,19 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     h.start();
     h.list()->setSelection(1);
-    h.platform.setAnswerOkByDefault(true);
-    // Whatever dialog the command opens is cancelled here; the caption is what is looked at.
-    for (int i = 0; i < 3; ++i) {
+    // The add dialog is cancelled and the delete question answered No; the caption is what is
+    // looked at.
+    if (name == QLatin1String("Add")) {
         h.platform.onNextDialog([](QDialog &dialog) {
-            if (auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("Command2")))
-                cancel->click();
-            else
-                dialog.reject();
+            dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
         });
     }
-    h.platform.answerNext(MessageAnswer::No);
+    if (name == QLatin1String("Delete"))
+        h.platform.answerNext(MessageAnswer::No);
     sendMove(h.label(QStringLiteral("img") + name));
     QTest::mouseClick(h.label(QStringLiteral("img") + name), Qt::LeftButton);
     QCOMPARE(h.label(QStringLiteral("lbl") + name)->isVisibleTo(h.window.get()), !hides);
-    QCOMPARE(h.label(QStringLiteral("lblStatus"))->text().isEmpty(), false);
+    QCOMPARE(h.platform.pendingAnswers(), 0);
 }
 
 void TestToolbar::releasedPictureAndCaptionBeforeTheDialogOpens()

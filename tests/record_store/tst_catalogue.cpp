@@ -46,6 +46,9 @@ private slots:
     void appendRefusesAFileChangedBehindItsBack();
     void failedOverwriteLeavesTheOldBytes();
     void removeThroughALinkKeepsTheLinkAndTheMode();
+    void copyFileCopiesEveryByte();
+    void failedCopyLeavesTheTargetAsItWas_data();
+    void failedCopyLeavesTheTargetAsItWas();
 };
 
 void TestCatalogue::pathIn_data()
@@ -236,6 +239,72 @@ void TestCatalogue::removeThroughALinkKeepsTheLinkAndTheMode()
     // The store goes on working on the same file.
     QVERIFY(catalogue.append(makeRecord("Four")));
     QCOMPARE(QFileInfo(target).size(), 3 * 999);
+}
+
+void TestCatalogue::copyFileCopiesEveryByte()
+{
+    QTemporaryDir dir;
+    QByteArray bytes;
+    for (int i = 0; i < 1200; ++i)
+        bytes += makeRecord(QByteArray::number(i)).bytes().toByteArray();
+    bytes += QByteArray(300, '\0') + "\xA0\xFF"; // past a 1 MB block, and a partial record
+    const QString from = dir.filePath(QStringLiteral("BOOK.DAT"));
+    const QString to = dir.filePath(QStringLiteral("copy.dat"));
+    QFile source(from);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(bytes);
+    source.close();
+    QFile old(to);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5 * 999 * 1000, 'x'));
+    old.close();
+
+    const IoResult copied = Catalogue::copyFile(from, to);
+    QVERIFY2(copied.ok(), qPrintable(copied.message()));
+    QFile result(to);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), bytes);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("copy.TMP"))));
+}
+
+void TestCatalogue::failedCopyLeavesTheTargetAsItWas_data()
+{
+    QTest::addColumn<FileOp>("op");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("source cannot be opened") << FileOp::Open << ENOENT << "BOOK.DAT";
+    QTest::newRow("source cannot be read") << FileOp::Read << EIO << "BOOK.DAT";
+    QTest::newRow("copy cannot be made") << FileOp::Create << EACCES << "book.TMP";
+    QTest::newRow("disk full") << FileOp::Write << ENOSPC << "book.TMP";
+    QTest::newRow("sync fails") << FileOp::Sync << EIO << "book.TMP";
+    QTest::newRow("rename fails") << FileOp::Rename << EROFS << "book.dat";
+}
+
+void TestCatalogue::failedCopyLeavesTheTargetAsItWas()
+{
+    QFETCH(FileOp, op);
+    QFETCH(int, error);
+    QFETCH(QString, target);
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    QTemporaryDir drive;
+    const QString to = drive.filePath(QStringLiteral("book.dat"));
+    QFile old(to);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(recordBytes("Old backup"));
+    old.close();
+
+    IoResult copied;
+    {
+        InjectedFault fault(op, error, target);
+        copied = Catalogue::copyFile(fixture.path(), to);
+    }
+    QVERIFY(!copied.ok());
+    QCOMPARE(copied.what(), QStringLiteral("Cannot copy %1 to %2").arg(fixture.path(), to));
+    QCOMPARE(copied.reason(), QString::fromLocal8Bit(strerror(error)));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), recordBytes("Old backup"));
+    QCOMPARE(QDir(drive.path()).entryList(QDir::Files), QStringList{QStringLiteral("book.dat")});
 }
 
 QTEST_APPLESS_MAIN(TestCatalogue)

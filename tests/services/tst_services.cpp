@@ -13,7 +13,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -32,6 +36,20 @@ int viewerProcesses(const QString &collection)
             ++count;
     }
     return count;
+}
+
+// The bytes waiting in the standard input pipe of process pid, -1 when it cannot be seen.
+int unreadInput(qint64 pid)
+{
+    const QByteArray input = QStringLiteral("/proc/%1/fd/0").arg(pid).toLocal8Bit();
+    const int fd = ::open(input.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int waiting = -1;
+    if (::ioctl(fd, FIONREAD, &waiting) != 0)
+        waiting = -1;
+    ::close(fd);
+    return waiting;
 }
 
 void copyHelpInto(const QTemporaryDir &dir)
@@ -224,8 +242,8 @@ void TestServices::realViewerRunsOnceForTwoRequests()
         QVERIFY2(viewer.showKeyword(QStringLiteral("Add"), &reason), qPrintable(reason));
         const qint64 pid = viewer.processId();
         QVERIFY(viewer.showKeyword(QStringLiteral("Display Sort"), &reason));
-        // Give the viewer time to read both commands; it must not have quit over them.
-        QTest::qWait(1500);
+        // Once the viewer has read both commands, it must not have quit over them.
+        QTRY_COMPARE(unreadInput(pid), 0);
         QVERIFY(viewer.isRunning());
         QCOMPARE(viewer.processId(), pid);
         QCOMPARE(viewerProcesses(collection), 1);
