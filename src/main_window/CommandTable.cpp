@@ -21,10 +21,10 @@ constexpr auto Unaffected = WhileEditing::Unaffected;
 constexpr Command kCommands[] = {
     {"mnuFile", "mnuFileBackup", "&Create Backup", nullptr, true, false,
      {"Backup", "backup", 0, 0, 120, 1500, 615, "Backup", "Make backup of all records."},
-     true, true, false, Unaffected, false, nullptr},
+     true, true, false, Unaffected, false, &W::BackupDataFile},
     {"mnuFile", "mnuFileRestore", "&Restore Backup", nullptr, true, false,
      {"Restore", "restore", 0, 480, 240, 2820, 615, "Restore", "Restore backup made previously."},
-     false, true, false, Unaffected, false, nullptr},
+     false, true, false, Unaffected, false, &W::RestoreDataFile},
     {"mnuFile", "barFile1", nullptr, nullptr, true, false, none, false, false, false, Unaffected, false, nullptr},
     {"mnuFile", "mnuFileExit", "&Exit", nullptr, true, false,
      {"Exit", "exit", 2880, 480, 3480, 2820, 375, "Exit", "Exit application."},

@@ -37,8 +37,10 @@ struct Command {
     bool hidesCaption;     // a toolbar click hides its caption before the command runs
     bool hiddenByAboutBox; // the about box hides its caption before it opens
     WhileEditing editing;
-    bool toolbarFocusesList;   // a toolbar click gives the focus to the index list first
-    void (MainWindow::*run)(); // null until the command exists
+    bool toolbarFocusesList; // a toolbar click gives the focus to the index list first
+    // Null for the Options and Edit items: DisplayOptions and EditCommands run those from their
+    // own tables of effects.
+    void (MainWindow::*run)();
 };
 
 std::span<const Command> commandTable();

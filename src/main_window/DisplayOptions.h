@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QObject>
+
 namespace shelfmark {
 
 class MainWindowUi;
 
-// The Options menu: its check marks are the options, and the window follows them. Nothing is
-// stored between runs.
-class DisplayOptions
+// The Options menu: its check marks are the options, and the window follows them. Each item's
+// effects are a table of controls and what becomes of them. Nothing is stored between runs.
+class DisplayOptions : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit DisplayOptions(MainWindowUi &ui);
 
@@ -20,6 +24,12 @@ public:
     void colourClock();
 
 private:
+    void chooseTextStyle(bool bold, bool italic);
+    void toggleIndexBold();
+    void toggleWhiteBackground();
+    void placeToolbar();
+    void placeStatusLine();
+
     MainWindowUi &m_ui;
 };
 

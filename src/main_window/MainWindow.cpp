@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
+#include "BackupCommands.h"
 #include "CommandTable.h"
 #include "DisplayOptions.h"
+#include "EditCommands.h"
 #include "EditingMode.h"
 #include "RecordCommands.h"
 #include "ToolbarFeedback.h"
@@ -70,6 +72,8 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     m_options = std::make_unique<DisplayOptions>(m_ui);
     m_editing = std::make_unique<EditingMode>(m_ui, *m_options);
     m_recordCommands = std::make_unique<RecordCommands>(*this, *m_editing);
+    m_backupCommands = std::make_unique<BackupCommands>(*this, *m_editing);
+    m_editCommands = std::make_unique<EditCommands>(*this);
     connectCommands();
 }
 
@@ -334,6 +338,31 @@ void MainWindow::DeleteRecord() { m_recordCommands->DeleteRecord(); }
 void MainWindow::EnterEditing() { m_recordCommands->EnterEditing(); }
 
 void MainWindow::UpdateRecord() { m_recordCommands->UpdateRecord(); }
+
+void MainWindow::BackupDataFile() { m_backupCommands->BackupDataFile(); }
+
+void MainWindow::RestoreDataFile() { m_backupCommands->RestoreDataFile(); }
+
+void MainWindow::ReopenDataFile()
+{
+    const IoResult opened = m_catalogue.reopen();
+    m_catalogue.setCurrent(m_catalogue.count() > 0 ? 1 : 0);
+    // Whatever the boxes held belongs to the file as it was: nothing may be written from them.
+    for (FieldBox *box : m_ui.boxes)
+        box->setText(QString());
+    forgetShownRecord();
+    if (m_catalogue.count() > 0)
+        EnableRecordCommands();
+    else
+        DisableRecordCommands();
+    rebuildIndexList();
+    m_ui.lblRecord->clear();
+    if (m_catalogue.count() > 0) {
+        ShowRecord();
+        selectIndexEntry(0);
+    }
+    report(opened);
+}
 
 bool MainWindow::isEditing() const { return m_editing->isOn(); }
 

@@ -10,7 +10,9 @@
 
 namespace shelfmark {
 
+class BackupCommands;
 class DisplayOptions;
+class EditCommands;
 class EditingMode;
 class Platform;
 class RecordCommands;
@@ -68,6 +70,12 @@ public:
     void DeleteRecord();
     void EnterEditing();
     void UpdateRecord();
+    void BackupDataFile();
+    void RestoreDataFile();
+
+    // Opens the catalogue again after a backup or restore and shows its first record, or the
+    // empty catalogue.
+    void ReopenDataFile();
 
     qint32 currentRecord() const { return m_catalogue.current(); }
     qint32 recordCount() const { return m_catalogue.count(); }
@@ -104,6 +112,8 @@ private:
     std::unique_ptr<DisplayOptions> m_options;
     std::unique_ptr<EditingMode> m_editing;
     std::unique_ptr<RecordCommands> m_recordCommands;
+    std::unique_ptr<BackupCommands> m_backupCommands;
+    std::unique_ptr<EditCommands> m_editCommands;
     // The record whose fields the boxes hold (0 for none); Update writes the boxes to the
     // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;

@@ -13,8 +13,9 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 // Everything the program's logic asks of the desktop beyond its own widgets: message boxes,
-// modal dialogs, the beep, the busy pointer and the clock. Production code uses QtPlatform;
-// tests substitute a scripted one that answers and records each call in order.
+// modal dialogs, the beep, the busy pointer, the clock, help, the clipboard and drive A:.
+// Production code uses QtPlatform; tests substitute a scripted one that answers and records each
+// call in order.
 class Platform
 {
 public:
@@ -30,6 +31,15 @@ public:
     // Opens the program's help at the topic carrying the keyword. Returns at once; the viewer
     // runs on its own.
     virtual void showHelp(const QString &keyword) = 0;
+
+    // The system clipboard, plain text only.
+    virtual void clearClipboard() = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+    // Empty when the clipboard holds no text.
+    virtual QString clipboardText() = 0;
+
+    // The folder that stands for drive A:, where backups go.
+    virtual QString driveAFolder() = 0;
 };
 
 // The title every message box of the program carries.

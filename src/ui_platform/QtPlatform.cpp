@@ -1,8 +1,10 @@
 #include "QtPlatform.h"
 
+#include "DriveA.h"
 #include "HelpViewer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -65,5 +67,16 @@ void QtPlatform::showHelp(const QString &keyword)
                 QStringLiteral("Help is not available:\n%1").arg(reason), programTitle(),
                 MessageIcon::Exclamation, MessageButtons::Ok);
 }
+
+void QtPlatform::clearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+void QtPlatform::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtPlatform::clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+QString QtPlatform::driveAFolder() { return findDriveAFolder(); }
 
 } // namespace shelfmark

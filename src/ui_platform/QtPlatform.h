@@ -18,6 +18,10 @@ public:
     void setBusyPointer(bool busy) override;
     QTime currentTime() override;
     void showHelp(const QString &keyword) override;
+    void clearClipboard() override;
+    void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
+    QString driveAFolder() override;
 
     QtPlatform();
     ~QtPlatform() override;

@@ -271,15 +271,17 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     h.start();
     h.list()->setSelection(1);
-    // The add dialog is cancelled and the delete question answered No; the caption is what is
-    // looked at.
+    // The add dialog is cancelled, the delete and restore questions answered No, and the backup
+    // goes to a drive A: that is not there; the caption is what is looked at.
     if (name == QLatin1String("Add")) {
         h.platform.onNextDialog([](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
         });
     }
-    if (name == QLatin1String("Delete"))
+    if (name == QLatin1String("Delete") || name == QLatin1String("Restore"))
         h.platform.answerNext(MessageAnswer::No);
+    if (name == QLatin1String("Backup"))
+        h.platform.setAnswerOkByDefault(true);
     sendMove(h.label(QStringLiteral("img") + name));
     QTest::mouseClick(h.label(QStringLiteral("img") + name), Qt::LeftButton);
     QCOMPARE(h.label(QStringLiteral("lbl") + name)->isVisibleTo(h.window.get()), !hides);

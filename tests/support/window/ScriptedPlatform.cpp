@@ -1,5 +1,8 @@
 #include "ScriptedPlatform.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QTest>
 
 namespace shelfmark::test {
@@ -71,5 +74,14 @@ int ScriptedPlatform::runModal(QDialog &dialog)
     m_dialogs.dequeue()(dialog);
     return dialog.result();
 }
+
+void ScriptedPlatform::clearClipboard() { QGuiApplication::clipboard()->clear(); }
+
+void ScriptedPlatform::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString ScriptedPlatform::clipboardText() { return QGuiApplication::clipboard()->text(); }
 
 } // namespace shelfmark::test

@@ -25,6 +25,8 @@ public:
     // Let every message box be answered with OK without scripting each one.
     void setAnswerOkByDefault(bool on) { m_okByDefault = on; }
     void setTime(const QTime &time) { m_time = time; }
+    // The folder drive A: stands for; none (a missing folder) until set.
+    void setDriveA(const QString &folder) { m_driveA = folder; }
 
     // "beep", "message <icon> <buttons> <title>: <text>", "dialog <objectName>", "busy", "normal",
     // "help <keyword>".
@@ -49,6 +51,11 @@ public:
     {
         m_events.append(QStringLiteral("help ") + keyword);
     }
+    // The real clipboard of the process: the offscreen platform has one.
+    void clearClipboard() override;
+    void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
+    QString driveAFolder() override { return m_driveA; }
 
 private:
     QQueue<MessageAnswer> m_answers;
@@ -56,6 +63,7 @@ private:
     QStringList m_events;
     QTime m_time = QTime(12, 34, 56);
     bool m_okByDefault = false;
+    QString m_driveA = QStringLiteral("/nonexistent/drive-a");
 };
 
 } // namespace shelfmark::test

@@ -1,0 +1,114 @@
+#include "BackupCommands.h"
+
+#include "EditingMode.h"
+#include "MainWindow.h"
+
+#include "Catalogue.h"
+#include "HelpTopics.h"
+#include "Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace shelfmark {
+
+QString backupPathIn(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString lower = dir.filePath(QStringLiteral("book.dat"));
+    const QString upper = dir.filePath(QStringLiteral("BOOK.DAT"));
+    if (!QFileInfo::exists(lower) && QFileInfo::exists(upper))
+        return upper;
+    return lower;
+}
+
+BackupCommands::BackupCommands(MainWindow &window, EditingMode &editing)
+    : m_window(window), m_editing(editing)
+{}
+
+void BackupCommands::notify(const QString &text)
+{
+    m_window.platform().showMessage(&m_window, text, programTitle(), MessageIcon::Exclamation,
+                                    MessageButtons::Ok);
+}
+
+void BackupCommands::notifyFailure(const QString &text, const IoResult &failure)
+{
+    // The program's own words first, then what the system said.
+    notify(text + QStringLiteral("\n\n") + failure.message());
+}
+
+void BackupCommands::leaveEditing()
+{
+    if (m_editing.isOn())
+        m_editing.leave();
+}
+
+IoResult BackupCommands::copyWithCatalogueClosed(const QString &from, const QString &to)
+{
+    Platform &platform = m_window.platform();
+    platform.setBusyPointer(true);
+    m_window.repaint();
+    m_window.catalogue().close();
+    return Catalogue::copyFile(from, to);
+}
+
+void BackupCommands::BackupDataFile()
+{
+    Platform &platform = m_window.platform();
+    leaveEditing();
+    platform.beep();
+    notify(QStringLiteral("Backup: Put a disk in drive A:"));
+    const QString folder = platform.driveAFolder();
+    const IoResult copied =
+        copyWithCatalogueClosed(m_window.catalogue().path(), backupPathIn(folder));
+    platform.beep();
+    platform.setBusyPointer(false);
+    if (copied)
+        notify(QStringLiteral("Backup successful."));
+    else
+        notifyFailure(QStringLiteral("Error: Backup unsuccessful, please try again! Make sure that "
+                                     "there is a disk in drive A:"),
+                      copied);
+    m_window.ReopenDataFile();
+}
+
+void BackupCommands::RestoreDataFile()
+{
+    Platform &platform = m_window.platform();
+    platform.beep();
+    const MessageAnswer answer = platform.showMessage(
+        &m_window,
+        QStringLiteral("By restoring your backup, you will lose all new records added since you "
+                       "do your backup. Continue?"),
+        programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes)
+        return;
+    leaveEditing();
+    platform.beep();
+    notify(QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:"));
+
+    const QString failureText =
+        QStringLiteral("Error: Restore Backup unsuccessful, please try again! Make sure that the "
+                       "disk in drive A: contains the backup.");
+    Catalogue &catalogue = m_window.catalogue();
+    // A catalogue the program may not change is not replaced either.
+    const bool refused = catalogue.isOpen() && !catalogue.isWritable();
+    const IoResult copied =
+        refused ? IoResult::failure(QStringLiteral("Cannot replace %1").arg(catalogue.name()),
+                                    QStringLiteral("It is open for reading only"))
+                : copyWithCatalogueClosed(backupPathIn(platform.driveAFolder()), catalogue.path());
+    if (copied) {
+        platform.setBusyPointer(false);
+        platform.beep();
+        notify(QStringLiteral("Restore Backup successful."));
+    } else {
+        platform.beep();
+        if (!refused)
+            platform.setBusyPointer(false);
+        notifyFailure(failureText, copied);
+    }
+    m_window.ReopenDataFile();
+}
+
+} // namespace shelfmark

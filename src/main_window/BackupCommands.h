@@ -1,0 +1,36 @@
+#pragma once
+
+class QString;
+
+namespace shelfmark {
+
+class EditingMode;
+class IoResult;
+class MainWindow;
+
+// Backup copies the whole catalogue to book.dat on drive A:, restore copies it back; both
+// close the catalogue for the copy and open it again afterwards, whatever happened.
+class BackupCommands
+{
+public:
+    BackupCommands(MainWindow &window, EditingMode &editing);
+
+    void BackupDataFile();
+    void RestoreDataFile();
+
+private:
+    // The copy, with the busy pointer on and the catalogue closed; the window opens it again.
+    IoResult copyWithCatalogueClosed(const QString &from, const QString &to);
+    // The typing of a record being edited is dropped: the window shows record 1 afterwards.
+    void leaveEditing();
+    void notify(const QString &text);
+    void notifyFailure(const QString &text, const IoResult &failure);
+
+    MainWindow &m_window;
+    EditingMode &m_editing;
+};
+
+// book.dat in the folder of drive A:, or BOOK.DAT when only that one is there.
+QString backupPathIn(const QString &folder);
+
+} // namespace shelfmark
