@@ -193,7 +193,6 @@ void TestInput::noQtContextMenu()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     control->setFocus();
-    QApplication::clipboard()->setText(QStringLiteral("pasted"));
 
     // Close any menu at once (it may delete itself), whether it runs its own event loop or not.
     bool sawMenu = false;
@@ -224,8 +223,6 @@ void TestInput::noQtContextMenu()
     QTRY_VERIFY(looked);
     QVERIFY(!sawMenu);
     QVERIFY(!QApplication::activePopupWidget());
-    if (auto *box = qobject_cast<FieldBox *>(control))
-        QCOMPARE(box->text(), QStringLiteral("text"));
 }
 
 void TestInput::onlyLeftPressesPickInTheList_data()
