@@ -4,9 +4,25 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace shelfmark {
+namespace {
+
+// The document takes U+FDD0 and U+FDD1 for the edges of a frame and would split the paragraph
+// there, making one character a line break of two bytes. They show as the replacement character,
+// which the file holds as '?', the same as it would hold them.
+QString withoutFrameMarkers(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+} // namespace
 
 FieldBox::FieldBox(int maxLength, QWidget *parent) : QPlainTextEdit(parent), m_maxLength(maxLength)
 {
@@ -15,14 +31,29 @@ FieldBox::FieldBox(int maxLength, QWidget *parent) : QPlainTextEdit(parent), m_m
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::Box | QFrame::Plain);
+    // Qt's own menu would paste and delete behind the program's back.
+    setContextMenuPolicy(Qt::NoContextMenu);
     setLineWidth(1);
     document()->setDocumentMargin(2);
 }
 
+QString FieldBox::text() const
+{
+    // Each block's own text keeps the characters that toPlainText() rewrites.
+    QString text;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin())
+            text += u'\n';
+        text += block.text();
+    }
+    return text;
+}
+
 void FieldBox::setText(const QString &text)
 {
-    if (text != toPlainText())
-        setPlainText(text);
+    const QString shown = withoutFrameMarkers(text);
+    if (shown != this->text())
+        setPlainText(shown);
 }
 
 bool FieldBox::isCharacterKey(const QKeyEvent &event)
@@ -57,9 +88,17 @@ bool FieldBox::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
+QMimeData *FieldBox::createMimeDataFromSelection() const
+{
+    // Plain text from the selection itself: Qt's copy turns a no-break space into a space.
+    auto *mime = new QMimeData;
+    mime->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    return mime;
+}
+
 int FieldBox::roomFor(QStringView replacingSelection) const
 {
-    return m_maxLength - storedLength(toPlainText()) + storedLength(replacingSelection);
+    return m_maxLength - storedLength(text()) + storedLength(replacingSelection);
 }
 
 void FieldBox::keyPressEvent(QKeyEvent *event)
@@ -83,6 +122,16 @@ void FieldBox::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (lineBreak && (event->modifiers() & Qt::ShiftModifier)) {
+        // Qt would put U+2028 inside the paragraph; a typed line break is always "\n".
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->nativeScanCode(), event->nativeVirtualKey(),
+                        event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                        event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -91,7 +140,7 @@ void FieldBox::insertFromMimeData(const QMimeData *source)
     if (!source || !source->hasText())
         return;
     int room = roomFor(textCursor().selectedText());
-    QString pasted = source->text();
+    QString pasted = withoutFrameMarkers(source->text());
     pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     pasted.replace(u'\r', u'\n');
     QString fitted;

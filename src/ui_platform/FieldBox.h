@@ -14,7 +14,9 @@ public:
     explicit FieldBox(int maxLength, QWidget *parent = nullptr);
 
     int maxLength() const { return m_maxLength; }
-    QString text() const { return toPlainText(); }
+    // Every character as it was set, typed or pasted; a line break reads "\n". Unlike
+    // toPlainText(), which turns a no-break space into a space and U+2028 into "\n".
+    QString text() const;
     // A change made by the program: not limited and not reported as a key.
     void setText(const QString &text);
 
@@ -35,6 +37,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

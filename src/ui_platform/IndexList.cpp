@@ -1,5 +1,6 @@
 #include "IndexList.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace shelfmark {
@@ -15,6 +16,8 @@ IndexList::IndexList(QWidget *parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
+    // The right button belongs to the window's own pop-up menu.
+    setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void IndexList::clear()
@@ -82,8 +85,24 @@ void IndexList::currentChanged(const QModelIndex &current, const QModelIndex &pr
         emit picked(current.row());
 }
 
+void IndexList::keyPressEvent(QKeyEvent *event)
+{
+    // The clipboard keys are the window's: Qt's list would copy the title.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
+        || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Delete)) {
+        event->ignore();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void IndexList::mousePressEvent(QMouseEvent *event)
 {
+    // Only the left button picks; Qt's view would move the selection for any button.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QListView::mousePressEvent(event);
     // A click on the entry that is already current still counts as a pick.
@@ -95,9 +114,22 @@ void IndexList::mousePressEvent(QMouseEvent *event)
 
 void IndexList::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        if (event->button() == Qt::RightButton)
+            emit rightReleased(event->globalPosition().toPoint());
+        return;
+    }
     QListView::mouseReleaseEvent(event);
-    if (event->button() == Qt::RightButton)
-        emit rightReleased(event->globalPosition().toPoint());
+}
+
+void IndexList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
 }
 
 } // namespace shelfmark

@@ -30,12 +30,15 @@ public:
 
 signals:
     void picked(int row);
+    // A right release over the list, for the window's pop-up menu; it picks nothing.
     void rightReleased(const QPoint &globalPos);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void moveTo(int row);
