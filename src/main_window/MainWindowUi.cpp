@@ -6,6 +6,7 @@
 #include "FieldBox.h"
 #include "Fonts.h"
 #include "IndexList.h"
+#include "PushButton.h"
 #include "ShapeOutline.h"
 #include "Twips.h"
 
@@ -84,7 +85,7 @@ void MainWindowUi::build(QMainWindow *window)
     buildToolbar();
     buildFields();
 
-    imgOK = new QPushButton(QStringLiteral("&Update"), canvas);
+    imgOK = new PushButton(QStringLiteral("&Update"), canvas);
     imgOK->setObjectName(QStringLiteral("imgOK"));
     imgOK->setGeometry(twipsRect(1560, 5520, 1100, 495));
     imgOK->setFont(programFont(Face::Arial, 9.75, true));

@@ -1,5 +1,7 @@
 #include "DialogFrame.h"
 
+#include "PushButton.h"
+
 #include "Colors.h"
 #include "Fonts.h"
 #include "HelpTopics.h"
@@ -74,13 +76,11 @@ QLabel *DialogFrame::addHeading(const QString &name, const QString &text, const 
 
 QPushButton *DialogFrame::addButton(const QString &name, const QString &caption, const QRect &place)
 {
-    auto *button = new QPushButton(caption, this);
+    // Enter presses the button that has the focus, and never one behind the user's back.
+    auto *button = new PushButton(caption, this);
     button->setObjectName(name);
     button->setFont(programFont(Face::Arial, 9.75, true));
     button->setGeometry(twipsRect(place.left(), place.top(), place.width(), place.height()));
-    // Enter typed into a box must not press a button behind the user's back.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 

@@ -68,6 +68,7 @@ private slots:
     void controlStates();
     void update_data();
     void update();
+    void enterPressesUpdateOnlyWhenItHasTheFocus();
     void trailingBlankShownButNotStored();
     void emptiedTitleIsStored();
     void untouchedFieldsKeepTheirBytes();
@@ -256,6 +257,29 @@ void TestEditRecord::update()
     QCOMPARE(h.title(), catalogue.at(shown - 1));
     QCOMPARE(h.indicator(), QStringLiteral("Record  %1 of  %2").arg(shown).arg(catalogue.size()));
     QCOMPARE(h.list()->entries(), catalogue);
+}
+
+void TestEditRecord::enterPressesUpdateOnlyWhenItHasTheFocus()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    h.start();
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral("x"));
+    // Enter in a box is a line break there, not Update.
+    QTest::keyClick(h.box(QStringLiteral("txtAuthor")), Qt::Key_Return);
+    QVERIFY(editing(h));
+    QVERIFY(h.platform.events().isEmpty());
+
+    auto *update = h.find<QPushButton>(QStringLiteral("imgOK"));
+    update->setFocus();
+    h.platform.answerNext(MessageAnswer::Ok);
+    QTest::keyClick(update, Qt::Key_Return);
+    QVERIFY(!editing(h));
+    QCOMPARE(h.platform.events(),
+             (QStringList{QStringLiteral("beep"), updated(QStringLiteral("One"))}));
+    BookRecord stored;
+    QVERIFY(h.window->catalogue().read(1, stored));
+    QCOMPARE(stored.FieldText(Field::Author), QByteArray("Author of Onex\r\n"));
 }
 
 void TestEditRecord::trailingBlankShownButNotStored()

@@ -68,6 +68,8 @@ class TestServices : public QObject
 private slots:
     void initTestCase();
     void twoQuestionsInARow();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void closingTheQuestionGivesTheEmptyText();
     void questionLayoutAndKeys();
     void aboutBoxClearsHintsAndClosesOnAClick();
@@ -110,6 +112,28 @@ void TestServices::twoQuestionsInARow()
     QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Second question")), QStringLiteral("No"));
     QCOMPARE(seen, QStringList({"Continue searching?", "", "Second question", ""}));
     QCOMPARE(platform.events(), QStringList({"dialog frmNext", "dialog frmNext"}));
+}
+
+void TestServices::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Return on Yes") << "Command1" << int(Qt::Key_Return) << "Yes";
+    QTest::newRow("keypad Enter on No") << "Command2" << int(Qt::Key_Enter) << "No";
+}
+
+void TestServices::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QString, answer);
+    ScriptedPlatform platform;
+    platform.onNextDialog([&](QDialog &dialog) {
+        auto *focused = dialog.findChild<QPushButton *>(button);
+        QTest::keyClick(focused, Qt::Key(key));
+    });
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue?")), answer);
 }
 
 void TestServices::closingTheQuestionGivesTheEmptyText()
