@@ -1,5 +1,6 @@
 #include "ScriptedPlatform.h"
 
+#include "DriveA.h"
 #include "FieldBox.h"
 #include "IndexList.h"
 #include "QtPlatform.h"
@@ -23,6 +24,9 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
+    void driveA_data();
+    void driveA();
+    void realClipboardAndDriveA();
     void realMessageBoxIsShownAndAnswered_data();
     void realMessageBoxIsShownAndAnswered();
     void characterKeys_data();
@@ -179,6 +183,47 @@ void TestPlatform::listSelectionWithAndWithoutPick()
     list.clear();
     QCOMPARE(list.selection(), -1);
     QCOMPARE(list.count(), 0);
+}
+
+void TestPlatform::driveA_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("mounts");
+    QTest::addColumn<QString>("folder");
+    const QStringList system = {"/", "/boot", "/media/floppy"};
+    QTest::newRow("named wins") << "/tmp/a" << QStringList{"/media/ann/STICK"} << "/tmp/a";
+    QTest::newRow("one stick") << "" << (system + QStringList{"/media/ann/STICK"})
+                               << "/media/ann/STICK";
+    QTest::newRow("one stick under /run/media")
+        << "" << QStringList{"/", "/run/media/ann/CARD"} << "/run/media/ann/CARD";
+    QTest::newRow("two sticks: the floppy")
+        << "" << QStringList{"/media/ann/ONE", "/run/media/ann/TWO"} << "/media/floppy";
+    QTest::newRow("another user's stick")
+        << "" << QStringList{"/media/bob/STICK"} << "/media/floppy";
+    QTest::newRow("mounted deeper")
+        << "" << QStringList{"/media/ann/STICK/inner"} << "/media/floppy";
+    QTest::newRow("nothing") << "" << system << "/media/floppy";
+}
+
+void TestPlatform::driveA()
+{
+    QFETCH(QString, named);
+    QFETCH(QStringList, mounts);
+    QFETCH(QString, folder);
+    QCOMPARE(chooseDriveAFolder(named, mounts, QStringLiteral("ann")), folder);
+}
+
+void TestPlatform::realClipboardAndDriveA()
+{
+    QtPlatform platform;
+    platform.setClipboardText(QStringLiteral("two\nlines\u00A0"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two\nlines\u00A0"));
+    QCOMPARE(platform.clipboardText(), QStringLiteral("two\nlines\u00A0"));
+    platform.clearClipboard();
+    QCOMPARE(platform.clipboardText(), QString());
+    qputenv("SHELFMARK_DRIVE_A", "/somewhere/a");
+    QCOMPARE(platform.driveAFolder(), QStringLiteral("/somewhere/a"));
+    qunsetenv("SHELFMARK_DRIVE_A");
 }
 
 QTEST_MAIN(TestPlatform)

@@ -1,0 +1,310 @@
+#include "WindowHarness.h"
+
+#include "InjectedFault.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <optional>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+const QString kPutDisk = QStringLiteral("Backup: Put a disk in drive A:");
+const QString kBackedUp = QStringLiteral("Backup successful.");
+const QString kBackupFailed = QStringLiteral(
+    "Error: Backup unsuccessful, please try again! Make sure that there is a disk in drive A:");
+const QString kRestoreQuestion =
+    QStringLiteral("By restoring your backup, you will lose all new records added since you do "
+                   "your backup. Continue?");
+const QString kPutBackup =
+    QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:");
+const QString kRestored = QStringLiteral("Restore Backup successful.");
+const QString kRestoreFailed =
+    QStringLiteral("Error: Restore Backup unsuccessful, please try again! Make sure that the disk "
+                   "in drive A: contains the backup.");
+
+QString question(const QString &text)
+{
+    return ScriptedPlatform::describe(text, QStringLiteral("ShelfMark"), MessageIcon::Stop,
+                                      MessageButtons::YesNo);
+}
+
+QByteArray titlesBytes(const QStringList &titles)
+{
+    QByteArray bytes;
+    for (const QString &title : titles)
+        bytes += recordBytes(title.toLatin1());
+    return bytes;
+}
+
+// A window on a catalogue, with a drive A: folder beside it.
+struct BackupHarness : WindowHarness {
+    explicit BackupHarness(const QStringList &titles)
+    {
+        if (!titles.isEmpty())
+            fixture.writeTitles(titles);
+        platform.setDriveA(drive.path());
+        platform.setAnswerOkByDefault(true);
+        start();
+    }
+    QString backupPath() const { return drive.filePath(QStringLiteral("book.dat")); }
+    void writeBackup(const QByteArray &bytes) const
+    {
+        QFile file(backupPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QByteArray backup() const
+    {
+        QFile file(backupPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The window after either command: record 1 of the file as it is, or the empty catalogue.
+    void verifyShowsFileFromTheStart(const QStringList &titles) const
+    {
+        QCOMPARE(list()->entries(), titles);
+        QCOMPARE(window->recordCount(), titles.size());
+        if (titles.isEmpty()) {
+            QCOMPARE(indicator(), QString());
+            QCOMPARE(title(), QString());
+            QVERIFY(!action(QStringLiteral("mnuRecordNext"))->isEnabled());
+            QVERIFY(!action(QStringLiteral("mnuFileBackup"))->isEnabled());
+            return;
+        }
+        QCOMPARE(window->currentRecord(), 1);
+        QCOMPARE(title(), titles.first());
+        QCOMPARE(indicator(), QStringLiteral("Record  1 of  %1").arg(titles.size()));
+        QCOMPARE(list()->selection(), 0);
+        QVERIFY(action(QStringLiteral("mnuRecordNext"))->isEnabled());
+    }
+
+    QTemporaryDir drive;
+};
+
+const QStringList kFive = {"One", "Two", "Three", "Four", "Five"};
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backup_data();
+    void backup();
+    void failedBackup_data();
+    void failedBackup();
+    void restore_data();
+    void restore();
+    void restoreAnsweredNo();
+    void failedRestoreLeavesTheCatalogue_data();
+    void failedRestoreLeavesTheCatalogue();
+    void restoreIntoAnEmptyCatalogueSwitchesCommandsOn();
+    void backupWhileEditingDropsTheTyping();
+};
+
+void TestBackup::backup_data()
+{
+    QTest::addColumn<bool>("oldBackup");
+    QTest::newRow("first backup") << false;
+    QTest::newRow("an old backup is replaced") << true;
+}
+
+void TestBackup::backup()
+{
+    QFETCH(bool, oldBackup);
+    BackupHarness h(kFive);
+    if (oldBackup)
+        h.writeBackup(titlesBytes({"Old"}));
+    h.list()->setSelection(4);
+    QCOMPARE(h.window->currentRecord(), 5);
+    const QByteArray before = h.fixture.bytes();
+
+    h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    QCOMPARE(h.platform.events(),
+             (QStringList{"beep", notice(kPutDisk), "busy", "beep", "normal", notice(kBackedUp)}));
+    QCOMPARE(h.backup(), before);
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(QDir(h.drive.path()).entryList(QDir::Files), QStringList{"book.dat"});
+    h.verifyShowsFileFromTheStart(kFive);
+}
+
+void TestBackup::failedBackup_data()
+{
+    QTest::addColumn<bool>("noDisk");
+    QTest::addColumn<qint64>("sizeLimit");
+    QTest::addColumn<FileOp>("op");
+    QTest::addColumn<int>("error");
+    QTest::newRow("no disk") << true << qint64(0) << FileOp::Open << 0;
+    QTest::newRow("write-protected disk") << false << qint64(0) << FileOp::Create << EROFS;
+    // The disk fills up halfway through the copy.
+    QTest::newRow("disk full") << false << qint64(2 * 999) << FileOp::Write << 0;
+    QTest::newRow("the rename fails") << false << qint64(0) << FileOp::Rename << EIO;
+}
+
+void TestBackup::failedBackup()
+{
+    QFETCH(bool, noDisk);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(FileOp, op);
+    QFETCH(int, error);
+    BackupHarness h(kFive);
+    h.writeBackup(titlesBytes({"Old"}));
+    if (noDisk)
+        h.platform.setDriveA(h.drive.filePath(QStringLiteral("not-there")));
+    h.list()->setSelection(2);
+    const QByteArray before = h.fixture.bytes();
+    {
+        std::optional<FileSizeLimit> limit;
+        std::optional<InjectedFault> fault;
+        if (sizeLimit > 0)
+            limit.emplace(sizeLimit);
+        else if (error != 0)
+            fault.emplace(op, error, QStringLiteral("book.TMP"));
+        if (op == FileOp::Rename)
+            fault.emplace(op, error, QStringLiteral("book.dat"));
+        h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    }
+    const QStringList events = h.platform.events();
+    QCOMPARE(events.size(), 6);
+    QCOMPARE(events.mid(0, 5), (QStringList{"beep", notice(kPutDisk), "busy", "beep", "normal"}));
+    QVERIFY2(events.at(5).startsWith(notice(kBackupFailed) + QStringLiteral("\n\nCannot copy ")),
+             qPrintable(events.at(5)));
+    // Both files as they were; no copy left half made.
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(h.backup(), titlesBytes({"Old"}));
+    QCOMPARE(QDir(h.drive.path()).entryList(QDir::Files), QStringList{"book.dat"});
+    h.verifyShowsFileFromTheStart(kFive);
+}
+
+void TestBackup::restore_data()
+{
+    QTest::addColumn<QStringList>("catalogue");
+    QTest::addColumn<QStringList>("backup");
+    QTest::newRow("fewer records") << kFive << QStringList{"Alpha", "Beta"};
+    QTest::newRow("more records") << QStringList{"One"} << kFive;
+    QTest::newRow("an empty backup") << kFive << QStringList();
+}
+
+void TestBackup::restore()
+{
+    QFETCH(QStringList, catalogue);
+    QFETCH(QStringList, backup);
+    BackupHarness h(catalogue);
+    h.writeBackup(titlesBytes(backup));
+    h.platform.answerNext(MessageAnswer::Yes);
+    h.action(QStringLiteral("mnuFileRestore"))->trigger();
+    QCOMPARE(h.platform.events(),
+             (QStringList{"beep", question(kRestoreQuestion), "beep", notice(kPutBackup), "busy",
+                          "normal", "beep", notice(kRestored)}));
+    QCOMPARE(h.fixture.bytes(), titlesBytes(backup));
+    h.verifyShowsFileFromTheStart(backup);
+    if (backup.isEmpty()) {
+        // Nothing on display: an Update has no record to write to.
+        QTest::keyClick(h.box(QStringLiteral("txtTitle")), Qt::Key_A);
+        QVERIFY(!h.box(QStringLiteral("txtTitle"))->isEnabled()
+                || h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible());
+        h.window->UpdateRecord();
+        QCOMPARE(h.fixture.bytes(), QByteArray());
+    }
+}
+
+void TestBackup::restoreAnsweredNo()
+{
+    BackupHarness h(kFive);
+    h.writeBackup(titlesBytes({"Alpha"}));
+    h.list()->setSelection(3);
+    h.platform.answerNext(MessageAnswer::No);
+    h.action(QStringLiteral("mnuFileRestore"))->trigger();
+    QCOMPARE(h.platform.events(), (QStringList{"beep", question(kRestoreQuestion)}));
+    QCOMPARE(h.fixture.bytes(), titlesBytes(kFive));
+    QCOMPARE(h.window->currentRecord(), 4);
+    QCOMPARE(h.title(), QStringLiteral("Four"));
+}
+
+void TestBackup::failedRestoreLeavesTheCatalogue_data()
+{
+    QTest::addColumn<bool>("backupThere");
+    QTest::addColumn<qint64>("sizeLimit");
+    QTest::newRow("no backup on the disk") << false << qint64(0);
+    QTest::newRow("disk full halfway") << true << qint64(3 * 999);
+}
+
+void TestBackup::failedRestoreLeavesTheCatalogue()
+{
+    QFETCH(bool, backupThere);
+    QFETCH(qint64, sizeLimit);
+    BackupHarness h({"One", "Two"});
+    if (backupThere)
+        h.writeBackup(titlesBytes(kFive));
+    const QByteArray before = h.fixture.bytes();
+    h.platform.answerNext(MessageAnswer::Yes);
+    {
+        std::optional<FileSizeLimit> limit;
+        if (sizeLimit > 0)
+            limit.emplace(sizeLimit);
+        h.action(QStringLiteral("mnuFileRestore"))->trigger();
+    }
+    const QStringList events = h.platform.events();
+    QCOMPARE(events.size(), 8);
+    QCOMPARE(events.mid(0, 7), (QStringList{"beep", question(kRestoreQuestion), "beep",
+                                            notice(kPutBackup), "busy", "beep", "normal"}));
+    QVERIFY2(events.at(7).startsWith(notice(kRestoreFailed) + QStringLiteral("\n\nCannot copy ")),
+             qPrintable(events.at(7)));
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files), QStringList{"BOOK.DAT"});
+    h.verifyShowsFileFromTheStart({"One", "Two"});
+}
+
+void TestBackup::restoreIntoAnEmptyCatalogueSwitchesCommandsOn()
+{
+    BackupHarness h({});
+    QVERIFY(h.action(QStringLiteral("mnuFileRestore"))->isEnabled());
+    QVERIFY(h.label(QStringLiteral("imgRestore"))->isEnabled());
+    QVERIFY(!h.action(QStringLiteral("mnuFileBackup"))->isEnabled());
+    h.writeBackup(titlesBytes({"Alpha", "Beta"}));
+    h.platform.answerNext(MessageAnswer::Yes);
+    QTest::mouseClick(h.label(QStringLiteral("imgRestore")), Qt::LeftButton);
+    h.verifyShowsFileFromTheStart({"Alpha", "Beta"});
+    QVERIFY(h.action(QStringLiteral("mnuFileBackup"))->isEnabled());
+}
+
+void TestBackup::backupWhileEditingDropsTheTyping()
+{
+    BackupHarness h(kFive);
+    h.list()->setSelection(2);
+    FieldBox *author = h.box(QStringLiteral("txtAuthor"));
+    author->setFocus();
+    QTest::keyClicks(author, QStringLiteral("typed"));
+    QVERIFY(h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible());
+
+    h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    QVERIFY(!h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible());
+    QVERIFY(h.list()->isVisible());
+    QVERIFY(h.action(QStringLiteral("mnuRecordNext"))->isEnabled());
+    QVERIFY(!h.action(QStringLiteral("mnuEditCopy"))->isEnabled());
+    h.verifyShowsFileFromTheStart(kFive);
+    QCOMPARE(h.backup(), titlesBytes(kFive));
+
+    // An edit now goes to record 1, the one shown, never to record 3.
+    h.platform.takeEvents();
+    author->setFocus();
+    author->moveCursor(QTextCursor::End);
+    QTest::keyClick(author, Qt::Key_Exclam);
+    QTest::mouseClick(h.find<QPushButton>(QStringLiteral("imgOK")), Qt::LeftButton);
+    QByteArray expected = titlesBytes(kFive);
+    BookRecord first = makeRecord("One");
+    first.SetField(Field::Author, "Author of One!");
+    expected.replace(0, 999, first.bytes().toByteArray());
+    QCOMPARE(h.fixture.bytes(), expected);
+}
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"
