@@ -55,6 +55,7 @@ private slots:
     void failedStepKeepsEverything_data();
     void failedStepKeepsEverything();
     void deleteThenAdd();
+    void nothingOnDisplayIsNotDeleted();
 };
 
 void TestDeleteRecord::deletes_data()
@@ -252,6 +253,23 @@ void TestDeleteRecord::deleteThenAdd()
     QCOMPARE(h.window->currentRecord(), 1);
     QCOMPARE(h.indicator(), QStringLiteral("Record  1 of  1"));
     QCOMPARE(h.title(), QStringLiteral("New"));
+}
+
+void TestDeleteRecord::nothingOnDisplayIsNotDeleted()
+{
+    // No record could be read at start: there is nothing to name in the question or to delete.
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two")});
+    const QByteArray before = h.fixture.bytes();
+    h.platform.setAnswerOkByDefault(true);
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        h.start();
+    }
+    h.platform.takeEvents();
+    h.action(QStringLiteral("mnuRecordDelete"))->trigger();
+    QVERIFY(h.platform.events().isEmpty());
+    QCOMPARE(h.fixture.bytes(), before);
 }
 
 QTEST_MAIN(TestDeleteRecord)

@@ -72,6 +72,8 @@ private slots:
     void trailingBlankShownButNotStored();
     void emptiedTitleIsStored();
     void untouchedFieldsKeepTheirBytes();
+    void editedFieldKeepsEveryCharacter_data();
+    void editedFieldKeepsEveryCharacter();
     void typeBoxSwitch();
     void updateWithNoRecordOnDisplay();
     void failedUpdateKeepsTheTyping_data();
@@ -348,6 +350,39 @@ void TestEditRecord::untouchedFieldsKeepTheirBytes()
     QVERIFY(h.window->catalogue().read(2, stored));
     QVERIFY(stored.FieldText(Field::Description).startsWith("one\r\ntwo\r\nthree"));
     QCOMPARE(stored.rawField(Field::Publisher), expected.rawField(Field::Publisher));
+}
+
+void TestEditRecord::editedFieldKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QByteArray>("author");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("no-break space") << QByteArray("A\xA0"
+                                                  "B")
+                                    << QByteArray("A\xA0"
+                                                  "BC");
+    QTest::newRow("soft hyphen and umlaut") << QByteArray("A\xAD\xFC")
+                                            << QByteArray("A\xAD\xFC"
+                                                          "C");
+    QTest::newRow("euro and dagger") << QByteArray("\x80\x86")
+                                     << QByteArray("\x80\x86"
+                                                   "C");
+}
+
+void TestEditRecord::editedFieldKeepsEveryCharacter()
+{
+    QFETCH(QByteArray, author);
+    QFETCH(QByteArray, stored);
+    WindowHarness h;
+    BookRecord record = makeRecord("One");
+    record.SetField(Field::Author, author);
+    h.fixture.writeBytes(record.bytes().toByteArray());
+    h.start();
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral("C"));
+    h.platform.answerNext(MessageAnswer::Ok);
+    pressUpdate(h);
+    BookRecord read;
+    QVERIFY(h.window->catalogue().read(1, read));
+    QCOMPARE(read.FieldText(Field::Author).toHex(' '), stored.toHex(' '));
 }
 
 void TestEditRecord::typeBoxSwitch()
