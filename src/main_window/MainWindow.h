@@ -68,6 +68,7 @@ public:
     void DeleteRecord();
     void EnterEditing();
     void UpdateRecord();
+    void PrintRecord();
 
     qint32 currentRecord() const { return m_catalogue.current(); }
     qint32 recordCount() const { return m_catalogue.count(); }

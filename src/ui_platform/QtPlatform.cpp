@@ -1,5 +1,6 @@
 #include "QtPlatform.h"
 
+#include "DefaultPrinter.h"
 #include "HelpViewer.h"
 
 #include <QApplication>
@@ -46,6 +47,10 @@ void QtPlatform::setBusyPointer(bool busy)
 }
 
 QTime QtPlatform::currentTime() { return QTime::currentTime(); }
+
+QDate QtPlatform::currentDate() { return QDate::currentDate(); }
+
+PrintJobStart QtPlatform::startPrintJob() { return startDefaultPrintJob(); }
 
 QtPlatform::QtPlatform() = default;
 
