@@ -98,19 +98,19 @@ completed_jobs() { lpstat -W completed -o PDFFILE 2>/dev/null | wc -l; }
 # The program's documents as the queue received them, one per job.
 job_documents() { find "$work/spool" -name 'd*-001' | sort; }
 pages_of() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
-# Fails unless every pattern is found, each on a line after the one before it.
+# Fails unless every text is found, each after the one before it (blanks and line ends
+# between words count as one blank).
 expect_in_order() {
-    local text=$1
+    local rest
+    rest=$(tr -s ' \n' '  ' <<<"$1")
     shift
-    local from=1 line
     for pattern in "$@"; do
-        line=$(tail -n +"$from" <<<"$text" | grep -n -F -- "$pattern" | head -1 | cut -d: -f1 || true)
-        if [ -z "$line" ]; then
+        if [[ "$rest" != *"$pattern"* ]]; then
             fail "not found in order on paper: \"$pattern\" in:"
             echo "$text"
             return
         fi
-        from=$((from + line))
+        rest=${rest#*"$pattern"}
     done
 }
 
@@ -127,6 +127,8 @@ expect_in_order "$text" "ShelfMark 1.1" "for Windows" \
     "ISBN" "0-123-45678-9" "Type" "Fiction" "No. of pages" "321" "Price" "12.50" \
     "Description" "Opening paragraph of a description that is long enough to be broken" \
     "into two printed lines by the wrapping rule." "Second paragraph."
+# The long paragraph breaks at the last blank of its first 72 characters.
+grep -q 'long enough to be broken$' <<<"$text" || fail "the description did not wrap: $text"
 fonts=$(pdffonts "$out")
 for font in LiberationSerif-BoldItalic LiberationSans-BoldItalic LiberationSans-Bold LiberationSerif-Italic; do
     grep -q -- "$font" <<<"$fonts" || fail "font $font is not on the page: $fonts"
