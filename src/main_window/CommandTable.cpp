@@ -46,7 +46,7 @@ constexpr Command kCommands[] = {
      true, true, true, Off, false, nullptr},
     {"mnuRecord", "mnuRecordPrint", "&Print", "Ctrl+P", true, false,
      {"Print", "print", 1440, 0, 1800, 1500, 375, "Print", "Print record on default printer."},
-     true, true, true, Off, false, nullptr},
+     true, true, true, Off, false, &W::PrintRecord},
     {"mnuRecord", "barRecord1", nullptr, nullptr, true, false, none, false, false, false, Unaffected, false, nullptr},
     {"mnuRecord", "mnuRecordFirst", "&First", nullptr, true, false,
      {"First", "first", 480, 0, 840, 1500, 375, "First", "Goto first record."},

@@ -14,6 +14,7 @@
 #include "HelpTopics.h"
 #include "IndexList.h"
 #include "Platform.h"
+#include "PrintRecord.h"
 #include "Twips.h"
 #include "Windows1252.h"
 
@@ -319,6 +320,8 @@ void MainWindow::LastRecord() { moveRecord(Move::Last); }
 void MainWindow::ExitProgram() { close(); }
 
 void MainWindow::ShowHelpContents() { ShowHelpTopic(m_platform, QStringLiteral("Introduction")); }
+
+void MainWindow::PrintRecord() { shelfmark::PrintRecord(*this); }
 
 void MainWindow::ShowAboutBox()
 {

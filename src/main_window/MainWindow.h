@@ -76,6 +76,7 @@ public:
     // Opens the catalogue again after a backup or restore and shows its first record, or the
     // empty catalogue.
     void ReopenDataFile();
+    void PrintRecord();
 
     qint32 currentRecord() const { return m_catalogue.current(); }
     qint32 recordCount() const { return m_catalogue.count(); }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PrintJob.h"
+
+#include <QDate>
 #include <QString>
 #include <QTime>
 
@@ -13,9 +16,9 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 // Everything the program's logic asks of the desktop beyond its own widgets: message boxes,
-// modal dialogs, the beep, the busy pointer, the clock, help, the clipboard and drive A:.
-// Production code uses QtPlatform; tests substitute a scripted one that answers and records each
-// call in order.
+// modal dialogs, the beep, the busy pointer, the clock, help, the clipboard, drive A: and the
+// printer. Production code uses QtPlatform; tests substitute a scripted one that answers and
+// records each call in order.
 class Platform
 {
 public:
@@ -28,6 +31,10 @@ public:
     virtual void beep() = 0;
     virtual void setBusyPointer(bool busy) = 0;
     virtual QTime currentTime() = 0;
+    virtual QDate currentDate() = 0;
+    // Starts one document on the system's default printer. Without a job, failure says why
+    // (no default printer, a stopped printer, ...), in words the user can act on.
+    virtual PrintJobStart startPrintJob() = 0;
     // Opens the program's help at the topic carrying the keyword. Returns at once; the viewer
     // runs on its own.
     virtual void showHelp(const QString &keyword) = 0;

@@ -1,6 +1,7 @@
 #include "QtPlatform.h"
 
 #include "DriveA.h"
+#include "DefaultPrinter.h"
 #include "HelpViewer.h"
 
 #include <QApplication>
@@ -48,6 +49,10 @@ void QtPlatform::setBusyPointer(bool busy)
 }
 
 QTime QtPlatform::currentTime() { return QTime::currentTime(); }
+
+QDate QtPlatform::currentDate() { return QDate::currentDate(); }
+
+PrintJobStart QtPlatform::startPrintJob() { return startDefaultPrintJob(); }
 
 QtPlatform::QtPlatform() = default;
 

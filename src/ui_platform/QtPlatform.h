@@ -17,6 +17,8 @@ public:
     void beep() override;
     void setBusyPointer(bool busy) override;
     QTime currentTime() override;
+    QDate currentDate() override;
+    PrintJobStart startPrintJob() override;
     void showHelp(const QString &keyword) override;
     void clearClipboard() override;
     void setClipboardText(const QString &text) override;

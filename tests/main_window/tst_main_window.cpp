@@ -494,12 +494,14 @@ void TestMainWindow::windowShortcutsWinOverTheBox()
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     FieldBox *title = h.box(QStringLiteral("txtTitle"));
     title->setFocus();
-    // Add and Delete now open their dialog and question: leave both without a change.
-    h.platform.onNextDialog([](QDialog &dialog) {
+    // Add, Delete and Print now open their dialog and question: leave all without a change.
+    const auto cancel = [](QDialog &dialog) {
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
                           Qt::LeftButton);
-    });
+    };
+    h.platform.onNextDialog(cancel);
     h.platform.answerNext(MessageAnswer::No);
+    h.platform.onNextDialog(cancel);
     for (const char *name :
          {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"}) {
         QAction *item = h.action(QString::fromLatin1(name));

@@ -271,9 +271,9 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     h.start();
     h.list()->setSelection(1);
-    // The add dialog is cancelled, the delete and restore questions answered No, and the backup
-    // goes to a drive A: that is not there; the caption is what is looked at.
-    if (name == QLatin1String("Add")) {
+    // The add and print dialogs are cancelled, the delete and restore questions answered No, and
+    // the backup goes to a drive A: that is not there; the caption is what is looked at.
+    if (name == QLatin1String("Add") || name == QLatin1String("Print")) {
         h.platform.onNextDialog([](QDialog &dialog) {
             dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
         });

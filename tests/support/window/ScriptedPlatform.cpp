@@ -84,4 +84,26 @@ void ScriptedPlatform::setClipboardText(const QString &text)
 
 QString ScriptedPlatform::clipboardText() { return QGuiApplication::clipboard()->text(); }
 
+PrintJobStart ScriptedPlatform::startPrintJob()
+{
+    m_events.append(QStringLiteral("print job"));
+    if (m_printer)
+        return m_printer();
+    if (!m_startFailure.isEmpty())
+        return {nullptr, m_startFailure};
+    m_jobs.append(std::make_shared<QStringList>());
+    auto job = std::make_unique<RecordingPrintJob>(m_jobs.last(), m_pageHeight);
+    if (m_endFailureAt == m_jobs.size())
+        job->failAtEnd(m_endFailure);
+    return {std::move(job), QString()};
+}
+
+QList<QStringList> ScriptedPlatform::printedJobs() const
+{
+    QList<QStringList> jobs;
+    for (const auto &job : m_jobs)
+        jobs.append(*job);
+    return jobs;
+}
+
 } // namespace shelfmark::test

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Platform.h"
+#include "RecordingPrintJob.h"
 
 #include <QDialog>
 #include <QQueue>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace shelfmark::test {
 
@@ -27,9 +29,24 @@ public:
     void setTime(const QTime &time) { m_time = time; }
     // The folder drive A: stands for; none (a missing folder) until set.
     void setDriveA(const QString &folder) { m_driveA = folder; }
+    void setDate(const QDate &date) { m_date = date; }
+
+    // The printer: by default every job is a RecordingPrintJob whose log lands in
+    // printedJobs(). A test may make the next jobs fail to start or to end, or plug in
+    // another printer (the real one) altogether.
+    using PrinterScript = std::function<PrintJobStart()>;
+    void setPrinter(PrinterScript start) { m_printer = std::move(start); }
+    void refuseJobs(const QString &reason) { m_startFailure = reason; }
+    void failJobEnd(int nth, const QString &reason)
+    {
+        m_endFailureAt = nth;
+        m_endFailure = reason;
+    }
+    void setPageHeight(int twips) { m_pageHeight = twips; }
+    QList<QStringList> printedJobs() const;
 
     // "beep", "message <icon> <buttons> <title>: <text>", "dialog <objectName>", "busy", "normal",
-    // "help <keyword>".
+    // "help <keyword>", "print job" (one started).
     const QStringList &events() const { return m_events; }
     QStringList takeEvents();
     QStringList messages() const;
@@ -47,6 +64,8 @@ public:
         m_events.append(busy ? QStringLiteral("busy") : QStringLiteral("normal"));
     }
     QTime currentTime() override { return m_time; }
+    QDate currentDate() override { return m_date; }
+    PrintJobStart startPrintJob() override;
     void showHelp(const QString &keyword) override
     {
         m_events.append(QStringLiteral("help ") + keyword);
@@ -64,6 +83,13 @@ private:
     QTime m_time = QTime(12, 34, 56);
     bool m_okByDefault = false;
     QString m_driveA = QStringLiteral("/nonexistent/drive-a");
+    QDate m_date = QDate(1996, 1, 8);
+    PrinterScript m_printer;
+    QString m_startFailure;
+    int m_endFailureAt = 0;
+    QString m_endFailure;
+    int m_pageHeight = 15840;
+    QList<std::shared_ptr<QStringList>> m_jobs;
 };
 
 } // namespace shelfmark::test
