@@ -1,7 +1,7 @@
 #include "QtPlatform.h"
 
-#include "DriveA.h"
 #include "DefaultPrinter.h"
+#include "DriveA.h"
 #include "HelpViewer.h"
 
 #include <QApplication>
