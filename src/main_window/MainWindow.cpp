@@ -9,6 +9,7 @@
 #include "AboutBox.h"
 #include "EventLabel.h"
 #include "FieldBox.h"
+#include "FindingCommands.h"
 #include "HelpTopics.h"
 #include "IndexList.h"
 #include "Platform.h"
@@ -334,6 +335,14 @@ void MainWindow::DeleteRecord() { m_recordCommands->DeleteRecord(); }
 void MainWindow::EnterEditing() { m_recordCommands->EnterEditing(); }
 
 void MainWindow::UpdateRecord() { m_recordCommands->UpdateRecord(); }
+
+void MainWindow::SearchRecords() { shelfmark::SearchRecords(*this); }
+
+void MainWindow::GoToRecord() { shelfmark::GoToRecord(*this); }
+
+void MainWindow::ShowSortedIndex() { shelfmark::ShowSortedIndex(*this); }
+
+void MainWindow::ShowRecordsByType() { shelfmark::ShowRecordsByType(*this); }
 
 bool MainWindow::isEditing() const { return m_editing->isOn(); }
 

@@ -68,6 +68,10 @@ public:
     void DeleteRecord();
     void EnterEditing();
     void UpdateRecord();
+    void SearchRecords();
+    void GoToRecord();
+    void ShowSortedIndex();
+    void ShowRecordsByType();
 
     qint32 currentRecord() const { return m_catalogue.current(); }
     qint32 recordCount() const { return m_catalogue.count(); }

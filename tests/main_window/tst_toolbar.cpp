@@ -2,6 +2,7 @@
 
 #include "ToolbarFeedback.h"
 
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -271,11 +272,18 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     h.start();
     h.list()->setSelection(1);
-    // The add dialog is cancelled and the delete question answered No; the caption is what is
-    // looked at.
-    if (name == QLatin1String("Add")) {
-        h.platform.onNextDialog([](QDialog &dialog) {
-            dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+    // Each dialog is left without a change and the delete question answered No; the caption is
+    // what is looked at.
+    const QMap<QString, QString> leaveWith = {
+        {QStringLiteral("Add"), QStringLiteral("Command2")},
+        {QStringLiteral("Search"), QStringLiteral("Command2")},
+        {QStringLiteral("Goto"), QStringLiteral("cmdOk")},
+        {QStringLiteral("Sort"), QStringLiteral("Command2")},
+        {QStringLiteral("Type"), QStringLiteral("Command1")},
+    };
+    if (leaveWith.contains(name)) {
+        h.platform.onNextDialog([button = leaveWith.value(name)](QDialog &dialog) {
+            dialog.findChild<QPushButton *>(button)->click();
         });
     }
     if (name == QLatin1String("Delete"))
