@@ -2,6 +2,7 @@
 // catalogue of N records made on the fly, and the peak memory of the process.
 // Usage: bench_browse RECORDS [REPEATS]
 
+#include "BenchSupport.h"
 #include "BookRecord.h"
 #include "IndexList.h"
 #include "MainWindow.h"
@@ -19,41 +20,7 @@
 #include <vector>
 
 using namespace shelfmark;
-
-namespace {
-
-void makeCatalogue(const QString &path, int records)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    QByteArray block;
-    for (int i = 1; i <= records; ++i) {
-        BookRecord record;
-        record.SetField(Field::Title, QByteArray("Book number ") + QByteArray::number(i));
-        record.SetField(Field::Author, "An Author");
-        record.SetField(Field::Description, "A description of some length.\r\nSecond line.");
-        block.append(record.data(), BookRecord::Size);
-        if (block.size() > (1 << 22)) {
-            file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
+using namespace shelfmark::bench;
 
 int main(int argc, char *argv[])
 {
