@@ -206,6 +206,8 @@ void SearchRecords(RecordWindow &window)
 
 void GoToRecord(RecordWindow &window)
 {
+    // The menu item hides the toolbar's Goto caption too, as the button does.
+    window.hideButtonCaption(QStringLiteral("Goto"));
     Catalogue &catalogue = window.catalogue();
     GotoDialog dialog(window.platform(), window.dialogParent());
     dialog.setRecordCount(catalogue.count());

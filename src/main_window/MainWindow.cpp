@@ -259,6 +259,11 @@ void MainWindow::PickFromSortedList(const std::optional<QString> &chosenTitle)
     selectIndexEntry(m_catalogue.current() - 1);
 }
 
+void MainWindow::hideButtonCaption(const QString &button)
+{
+    m_ui.toolbarButton(button)->caption->hide();
+}
+
 void MainWindow::rebuildIndexListStepping(int step)
 {
     const int saved = m_ui.lstContents->selection();

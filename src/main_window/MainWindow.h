@@ -48,6 +48,7 @@ public:
     void focusIndexList() override;
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
     FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
+    void hideButtonCaption(const QString &button) override;
     bool report(const IoResult &result) override;
 
     void FillIndexList();

@@ -168,6 +168,7 @@ void TestGoto::goesToTheRecord()
     QCOMPARE(window.list->selection(), expected - 1);
     QCOMPARE(window.boxText(Field::Title), QStringLiteral("Title %1").arg(expected));
     QCOMPARE(window.shown.isEmpty(), current <= 0);
+    QCOMPARE(window.hiddenCaptions, QStringList{"Goto"});
 }
 
 void TestGoto::anEarlierRecordOfTheSameTitleIsShown()
@@ -211,6 +212,13 @@ void TestGoto::throughTheWindow()
     QCOMPARE(h.list()->selection(), 2);
     QTRY_VERIFY(h.list()->hasFocus());
     QVERIFY(!h.label(QStringLiteral("lblGoto"))->isVisible());
+
+    // The menu item hides a caption that the pointer left behind.
+    h.label(QStringLiteral("lblGoto"))->show();
+    h.platform.onNextDialog(enter(""));
+    h.action(QStringLiteral("mnuRecordGoto"))->trigger();
+    QVERIFY(!h.label(QStringLiteral("lblGoto"))->isVisible());
+    QCOMPARE(h.indicator(), QStringLiteral("Record  3 of  5"));
 }
 
 QTEST_MAIN(TestGoto)

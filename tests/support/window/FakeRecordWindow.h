@@ -40,6 +40,7 @@ public:
     void focusIndexList() override { list->setFocus(); }
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
     FieldBox *fieldBox(Field field) override { return boxes.at(static_cast<size_t>(field)); }
+    void hideButtonCaption(const QString &button) override { hiddenCaptions.append(button); }
     bool report(const IoResult &result) override;
 
     QString boxText(Field field) { return fieldBox(field)->text(); }
@@ -51,6 +52,7 @@ public:
     std::array<FieldBox *, FieldCount> boxes{};
     IndexList *list = nullptr;
     QList<qint32> shown;
+    QStringList hiddenCaptions;
 
 private:
     void showFirstWithTitle(const QString &title);
