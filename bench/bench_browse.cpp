@@ -4,6 +4,7 @@
 // record (its title lookup included), an index-list pick, and the peak memory.
 // Usage: bench_browse RECORDS [REPEATS]
 
+#include "BenchSupport.h"
 #include "BookRecord.h"
 #include "IndexList.h"
 #include "MainWindow.h"
@@ -13,10 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
@@ -25,63 +24,7 @@ using namespace shelfmark;
 
 namespace {
 
-// Titles as a real catalogue has them: a few words, lengths spread up to 70 characters, and
-// now and then a title that repeats an earlier one.
-QByteArray realisticTitle(QRandomGenerator &random, const QList<QByteArray> &earlier)
-{
-    static const char *const words[] = {
-        "The",     "of",      "and",      "Garden",   "History", "Night",   "River",
-        "Letters", "Modern",  "Complete", "Guide",    "Winter",  "Journey", "Secret",
-        "House",   "Science", "a",        "Mountain", "Short",   "Stories", "Collected",
-        "Poems",   "Life",    "in",       "Kitchen",  "World",   "Atlas",   "Birds",
-    };
-    if (!earlier.isEmpty() && random.bounded(20) == 0)
-        return earlier.at(random.bounded(earlier.size()));
-    const int length = 8 + random.bounded(63);
-    QByteArray title;
-    while (title.size() < length) {
-        if (!title.isEmpty())
-            title += ' ';
-        title += words[random.bounded(int(std::size(words)))];
-    }
-    return title.left(length).trimmed();
-}
-
-void makeCatalogue(const QString &path, int records)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    QRandomGenerator random(1996);
-    QList<QByteArray> recent;
-    QByteArray block;
-    for (int i = 1; i <= records; ++i) {
-        BookRecord record;
-        const QByteArray title = realisticTitle(random, recent);
-        if (recent.size() < 500)
-            recent.append(title);
-        record.SetField(Field::Title, title);
-        record.SetField(Field::Author, "An Author");
-        record.SetField(Field::Description, "A description of some length.\r\nSecond line.");
-        block.append(record.data(), BookRecord::Size);
-        if (block.size() > (1 << 22)) {
-            file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+using namespace shelfmark::bench;
 
 // Runs the step, then the event loop until the window has painted what changed.
 template <typename Step> double timed(QWidget &window, Step step)

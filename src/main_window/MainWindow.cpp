@@ -11,6 +11,7 @@
 #include "AboutBox.h"
 #include "EventLabel.h"
 #include "FieldBox.h"
+#include "FindingCommands.h"
 #include "HelpTopics.h"
 #include "IndexList.h"
 #include "Platform.h"
@@ -263,6 +264,11 @@ void MainWindow::PickFromSortedList(const std::optional<QString> &chosenTitle)
     selectIndexEntry(m_catalogue.current() - 1);
 }
 
+void MainWindow::hideButtonCaption(const QString &button)
+{
+    m_ui.toolbarButton(button)->caption->hide();
+}
+
 void MainWindow::rebuildIndexListStepping(int step)
 {
     const int saved = m_ui.lstContents->selection();
@@ -366,6 +372,14 @@ void MainWindow::ReopenDataFile()
     }
     report(opened);
 }
+
+void MainWindow::SearchRecords() { shelfmark::SearchRecords(*this); }
+
+void MainWindow::GoToRecord() { shelfmark::GoToRecord(*this); }
+
+void MainWindow::ShowSortedIndex() { shelfmark::ShowSortedIndex(*this); }
+
+void MainWindow::ShowRecordsByType() { shelfmark::ShowRecordsByType(*this); }
 
 bool MainWindow::isEditing() const { return m_editing->isOn(); }
 

@@ -50,6 +50,7 @@ public:
     void focusIndexList() override;
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
     FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
+    void hideButtonCaption(const QString &button) override;
     bool report(const IoResult &result) override;
 
     void FillIndexList();
@@ -77,6 +78,10 @@ public:
     // empty catalogue.
     void ReopenDataFile();
     void PrintRecord();
+    void SearchRecords();
+    void GoToRecord();
+    void ShowSortedIndex();
+    void ShowRecordsByType();
 
     qint32 currentRecord() const { return m_catalogue.current(); }
     qint32 recordCount() const { return m_catalogue.count(); }

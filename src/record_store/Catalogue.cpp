@@ -6,6 +6,7 @@
 #include "SystemFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace shelfmark {
 
@@ -86,6 +87,16 @@ RemoveResult Catalogue::remove()
         m_current = std::min(m_current, m_count);
     }
     return result;
+}
+
+IoResult Catalogue::scan(qint32 first, const RecordVisitor &visit) const
+{
+    BookRecord record;
+    return m_file.visitRecords(first, m_count, [&](qint32 number, QByteArrayView bytes) {
+        record.clear();
+        std::memcpy(record.data(), bytes.data(), static_cast<size_t>(bytes.size()));
+        return visit(number, record);
+    });
 }
 
 IoResult Catalogue::readTitles(QStringList &titles) const

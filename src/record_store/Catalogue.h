@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QStringList>
 
+#include <functional>
+
 namespace shelfmark {
 
 // The open catalogue and where the window stands in it: the record count and the current
@@ -48,6 +50,11 @@ public:
     // Deletes the current record. When the result is Removed, the count is one less and the
     // current record is the one that followed it (or the new last one).
     RemoveResult remove();
+
+    // Visits the records from first to count in file order, read in large blocks, as the
+    // titles are; a visit that returns true ends the walk.
+    using RecordVisitor = std::function<bool(qint32 number, const BookRecord &record)>;
+    IoResult scan(qint32 first, const RecordVisitor &visit) const;
 
     // The trimmed titles of all records, in file order.
     IoResult readTitles(QStringList &titles) const;

@@ -318,32 +318,42 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
     return removed(result);
 }
 
-IoResult DataFile::visitTitles(qint32 count, const TitleVisitor &visit) const
+IoResult DataFile::visitRecords(qint32 first, qint32 count, const RecordVisitor &visit) const
 {
-    const int titleWidth = fieldWidth(Field::Title);
     QByteArray block;
-    for (qint64 first = 1; first <= count; first += kBlockRecords) {
-        const qint64 records = std::min<qint64>(kBlockRecords, qint64(count) - first + 1);
+    for (qint64 start = std::max(first, 1); start <= count; start += kBlockRecords) {
+        const qint64 records = std::min<qint64>(kBlockRecords, qint64(count) - start + 1);
         qint64 got = 0;
         if (m_file.isOpen()) {
             block.resize(records * RecordLength);
-            got = m_file.readAt((first - 1) * RecordLength, block.data(), block.size());
+            got = m_file.readAt((start - 1) * RecordLength, block.data(), block.size());
             if (got < 0)
-                return IoResult::fromErrno(
-                    QStringLiteral("Cannot read the titles of %1").arg(name()),
-                    static_cast<int>(-got));
+                return IoResult::fromErrno(QStringLiteral("Cannot read records %1 to %2 of %3")
+                                               .arg(start)
+                                               .arg(start + records - 1)
+                                               .arg(name()),
+                                           static_cast<int>(-got));
         }
         for (qint64 i = 0; i < records; ++i) {
-            const qint64 start = i * RecordLength;
-            // Bytes missing at the end of the file read as spaces, so they trim away.
-            const qint64 present = std::clamp<qint64>(got - start, 0, titleWidth);
-            const QByteArrayView title =
-                present > 0 ? QByteArrayView(block.constData() + start, present) : QByteArrayView();
-            if (visit(static_cast<qint32>(first + i), trimTrailingSpaces(title)))
+            const qint64 offset = i * RecordLength;
+            // Bytes missing at the end of the file are left out; they read as spaces.
+            const qint64 present = std::clamp<qint64>(got - offset, 0, RecordLength);
+            const QByteArrayView bytes = present > 0
+                                             ? QByteArrayView(block.constData() + offset, present)
+                                             : QByteArrayView();
+            if (visit(static_cast<qint32>(start + i), bytes))
                 return IoResult::success();
         }
     }
     return IoResult::success();
+}
+
+IoResult DataFile::visitTitles(qint32 count, const TitleVisitor &visit) const
+{
+    const qsizetype titleWidth = fieldWidth(Field::Title);
+    return visitRecords(1, count, [&visit, titleWidth](qint32 number, QByteArrayView bytes) {
+        return visit(number, trimTrailingSpaces(bytes.first(std::min(bytes.size(), titleWidth))));
+    });
 }
 
 IoResult DataFile::readTitles(qint32 count, QStringList &titles) const

@@ -72,6 +72,12 @@ public:
     // number, or count + 1 when none matches (the walk ran to its end).
     IoResult findTitle(qint32 count, QByteArrayView title, qint32 &found) const;
 
+    // Visits records first to count in file order, read in large sequential blocks. Each visit
+    // gets the record's bytes as the file holds them: fewer than 999 for a partial last record
+    // (the rest reads as spaces). A visit that returns true ends the walk.
+    using RecordVisitor = std::function<bool(qint32 number, QByteArrayView bytes)>;
+    IoResult visitRecords(qint32 first, qint32 count, const RecordVisitor &visit) const;
+
 private:
     using TitleVisitor = std::function<bool(qint32 number, QByteArrayView trimmedTitle)>;
     IoResult visitTitles(qint32 count, const TitleVisitor &visit) const;

@@ -50,6 +50,9 @@ public:
     virtual void PickFromSortedList(const std::optional<QString> &chosenTitle) = 0;
 
     virtual FieldBox *fieldBox(Field field) = 0;
+    // Hides the hover caption of a toolbar button ("Goto": lblGoto), for a command that hides
+    // it from its menu item as well.
+    virtual void hideButtonCaption(const QString &button) = 0;
 
     // Reports a failed file operation in a message box, after a beep; returns whether the
     // operation succeeded, so that callers can stop.

@@ -494,13 +494,14 @@ void TestMainWindow::windowShortcutsWinOverTheBox()
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     FieldBox *title = h.box(QStringLiteral("txtTitle"));
     title->setFocus();
-    // Add, Delete and Print now open their dialog and question: leave all without a change.
+    // Add, Delete, Search and Print open their dialog or question: leave each without a change.
     const auto cancel = [](QDialog &dialog) {
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
                           Qt::LeftButton);
     };
     h.platform.onNextDialog(cancel);
     h.platform.answerNext(MessageAnswer::No);
+    h.platform.onNextDialog(cancel);
     h.platform.onNextDialog(cancel);
     for (const char *name :
          {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"}) {

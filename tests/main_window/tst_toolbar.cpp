@@ -2,6 +2,7 @@
 
 #include "ToolbarFeedback.h"
 
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -271,11 +272,19 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     h.start();
     h.list()->setSelection(1);
-    // The add and print dialogs are cancelled, the delete and restore questions answered No, and
+    // Each dialog is left without a change, the delete and restore questions answered No, and
     // the backup goes to a drive A: that is not there; the caption is what is looked at.
-    if (name == QLatin1String("Add") || name == QLatin1String("Print")) {
-        h.platform.onNextDialog([](QDialog &dialog) {
-            dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+    const QMap<QString, QString> leaveWith = {
+        {QStringLiteral("Add"), QStringLiteral("Command2")},
+        {QStringLiteral("Search"), QStringLiteral("Command2")},
+        {QStringLiteral("Goto"), QStringLiteral("cmdOk")},
+        {QStringLiteral("Print"), QStringLiteral("Command2")},
+        {QStringLiteral("Sort"), QStringLiteral("Command2")},
+        {QStringLiteral("Type"), QStringLiteral("Command1")},
+    };
+    if (leaveWith.contains(name)) {
+        h.platform.onNextDialog([button = leaveWith.value(name)](QDialog &dialog) {
+            dialog.findChild<QPushButton *>(button)->click();
         });
     }
     if (name == QLatin1String("Delete") || name == QLatin1String("Restore"))

@@ -1,0 +1,282 @@
+#include "FindingCommands.h"
+
+#include "GotoDialog.h"
+#include "SearchDialog.h"
+#include "SearchMatch.h"
+#include "SortDialog.h"
+#include "TypeDialog.h"
+
+#include "Catalogue.h"
+#include "FieldBox.h"
+#include "Platform.h"
+#include "RecordNumber.h"
+#include "RecordWindow.h"
+#include "Windows1252.h"
+#include "YesNoDialog.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QTextCursor>
+
+namespace shelfmark {
+namespace {
+
+// The title the keyword modes give their notice at the last record.
+QString keywordTitle() { return QStringLiteral("Lorekeep: Books"); }
+
+void notify(RecordWindow &window, const QString &text, const QString &title, MessageIcon icon)
+{
+    Platform &platform = window.platform();
+    platform.beep();
+    platform.showMessage(window.dialogParent(), text, title, icon, MessageButtons::Ok);
+}
+
+// Makes number current and shows it, then highlights its index entry without the pick, which
+// would go to the first record of that title instead. False when the record could not be read
+// (that is reported, and the display stays whole on the record shown before).
+bool showRecordOnly(RecordWindow &window, qint32 number)
+{
+    window.catalogue().setCurrent(number);
+    window.ShowRecord();
+    if (window.catalogue().current() != number)
+        return false;
+    window.showIndexEntry(number - 1);
+    return true;
+}
+
+// Selects the match in its box. The index list has the focus meanwhile, so the selection is
+// drawn in the colours of a focused box, or it could fade to nothing.
+void selectMatch(FieldBox &box, qsizetype start, qsizetype length)
+{
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(static_cast<int>(start));
+    cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+    QPalette palette = box.palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setBrush(QPalette::Inactive, role, palette.brush(QPalette::Active, role));
+    box.setPalette(palette);
+}
+
+// The busy pointer while the file is walked; normal again before anything is asked or shown.
+class BusyWhileScanning
+{
+public:
+    explicit BusyWhileScanning(Platform &platform) : m_platform(platform)
+    {
+        m_platform.setBusyPointer(true);
+    }
+    ~BusyWhileScanning() { m_platform.setBusyPointer(false); }
+    BusyWhileScanning(const BusyWhileScanning &) = delete;
+    BusyWhileScanning &operator=(const BusyWhileScanning &) = delete;
+
+private:
+    Platform &m_platform;
+};
+
+// One run of the search, from record 1 to the end of the file.
+class SearchRun
+{
+public:
+    SearchRun(RecordWindow &window, const SearchMode *mode, QString typed)
+        : m_window(window), m_mode(mode), m_typed(std::move(typed))
+    {}
+
+    void run()
+    {
+        if (m_mode && !scan())
+            return;
+        finalReport();
+    }
+
+private:
+    enum class Found { Nothing, Match, Failed };
+
+    // The records from first on, up to the next match. Only where the walk stops is a record
+    // shown: the window is not redrawn before the command returns, so the records passed by
+    // would never be seen, and showing each one would cost the time of reading it twice.
+    Found scanFrom(qint32 first, qint32 &matched, qsizetype &at)
+    {
+        const Catalogue &catalogue = m_window.catalogue();
+        IoResult result;
+        {
+            BusyWhileScanning busy(m_window.platform());
+            result = catalogue.scan(first, [&](qint32 number, const BookRecord &record) {
+                const std::optional<qsizetype> found =
+                    findMatch(*m_mode, boxTextFromField(record.FieldText(m_mode->field)), m_typed);
+                if (!found)
+                    return false;
+                matched = number;
+                at = *found;
+                return true;
+            });
+        }
+        if (!m_window.report(result))
+            return Found::Failed;
+        if (matched == 0)
+            return showRecordOnly(m_window, catalogue.count()) ? Found::Nothing : Found::Failed;
+        return showRecordOnly(m_window, matched) ? Found::Match : Found::Failed;
+    }
+
+    // False when the command ends inside the scan, with nothing more to report.
+    bool scan()
+    {
+        Platform &platform = m_window.platform();
+        const qint32 count = m_window.catalogue().count();
+        for (qint32 first = 1; first <= count;) {
+            qint32 matched = 0;
+            qsizetype at = 0;
+            const Found found = scanFrom(first, matched, at);
+            if (found == Found::Failed)
+                return false;
+            if (found == Found::Nothing)
+                return true;
+            platform.beep();
+            selectMatch(*m_window.fieldBox(m_mode->field), at, m_typed.size());
+            platform.beep();
+            if (!m_mode->stepping) {
+                m_tally = 2;
+                return true;
+            }
+            m_tally += 2;
+            m_lastMatch = matched;
+            const QString answer = AskYesNo(platform, m_window.dialogParent(),
+                                            QStringLiteral("Search criteria: <") + m_typed
+                                                + QStringLiteral("> found. Search for next?"));
+            if (answer == QLatin1String("No"))
+                return false;
+            if (matched == count) {
+                notify(m_window, noMoreText(),
+                       m_mode->keywordTitle ? keywordTitle() : programTitle(),
+                       MessageIcon::Information);
+                showRecordOnly(m_window, m_lastMatch);
+                return false;
+            }
+            first = matched + 1;
+        }
+        return true;
+    }
+
+    void finalReport()
+    {
+        if (m_tally == 1) {
+            notify(m_window,
+                   QStringLiteral("Sorry, the following search criteria: <") + m_typed
+                       + QStringLiteral("> is not found!"),
+                   programTitle(), MessageIcon::Information);
+        } else if (m_tally >= 3) {
+            notify(m_window, noMoreText(), programTitle(), MessageIcon::Information);
+            showRecordOnly(m_window, m_lastMatch);
+        }
+    }
+
+    QString noMoreText() const
+    {
+        return QStringLiteral(
+                   "Sorry, there is no more record matching the following search criteria: <")
+               + m_typed + QStringLiteral("> .");
+    }
+
+    RecordWindow &m_window;
+    const SearchMode *m_mode;
+    const QString m_typed;
+    // 1 for nothing found, 2 for the match of a single-match mode, 1 + 2 per stepping match.
+    qint32 m_tally = 1;
+    qint32 m_lastMatch = 0;
+};
+
+void showTitleList(RecordWindow &window, SortDialog &dialog)
+{
+    window.platform().runModal(dialog);
+    window.PickFromSortedList(dialog.chosenTitle());
+}
+
+} // namespace
+
+void SearchRecords(RecordWindow &window)
+{
+    SearchDialog dialog(window.platform(), window.dialogParent());
+    window.platform().runModal(dialog);
+    window.focusIndexList();
+    const QString typed = dialog.searchText();
+    if (typed.isEmpty())
+        return;
+    SearchRun(window, dialog.modeInForce(), typed).run();
+}
+
+void GoToRecord(RecordWindow &window)
+{
+    // The menu item hides the toolbar's Goto caption too, as the button does.
+    window.hideButtonCaption(QStringLiteral("Goto"));
+    Catalogue &catalogue = window.catalogue();
+    GotoDialog dialog(window.platform(), window.dialogParent());
+    dialog.setRecordCount(catalogue.count());
+    window.platform().runModal(dialog);
+    window.focusIndexList();
+
+    const RecordNumberEntry entry = readRecordNumber(dialog.entry(), catalogue.count());
+    switch (entry.kind) {
+    case RecordNumberEntry::Kind::Empty: return;
+    case RecordNumberEntry::Kind::Refused:
+        notify(window, QStringLiteral("Sorry, no such record !"), programTitle(),
+               MessageIcon::Exclamation);
+        return;
+    case RecordNumberEntry::Kind::Record:
+        catalogue.setCurrent(entry.number);
+        window.ShowRecord();
+        // A record that could not be read was reported; the pick would only read it again.
+        if (catalogue.current() == entry.number)
+            window.selectIndexEntry(entry.number - 1);
+        return;
+    }
+}
+
+void ShowSortedIndex(RecordWindow &window)
+{
+    const Catalogue &catalogue = window.catalogue();
+    QStringList titles;
+    if (!window.report(catalogue.readTitles(titles)))
+        return;
+    SortDialog dialog(window.platform(), window.dialogParent());
+    dialog.setTitles(titles);
+    dialog.lblLabel->setText(QStringLiteral("Sorted Index:"));
+    dialog.lblStatus->setText(QStringLiteral("Total record(s): ")
+                              + QString::number(catalogue.count()));
+    showTitleList(window, dialog);
+}
+
+void ShowRecordsByType(RecordWindow &window)
+{
+    TypeDialog typeDialog(window.platform(), window.dialogParent());
+    window.platform().runModal(typeDialog);
+    const QString chosen = typeDialog.chosenType();
+    if (chosen.isEmpty())
+        return;
+
+    const QByteArray stored = encodeWindows1252(chosen);
+    QStringList titles;
+    const IoResult result = window.catalogue().scan(1, [&](qint32, const BookRecord &record) {
+        if (record.FieldText(Field::Type) == stored)
+            titles.append(decodeWindows1252(record.FieldText(Field::Title)));
+        return false;
+    });
+    if (!window.report(result))
+        return;
+    if (titles.isEmpty()) {
+        notify(window,
+               QStringLiteral("There are no records that match the Type: <") + chosen
+                   + QStringLiteral("> ."),
+               programTitle(), MessageIcon::Exclamation);
+        return;
+    }
+    SortDialog dialog(window.platform(), window.dialogParent());
+    dialog.setTitles(titles);
+    dialog.lblLabel->setText(QStringLiteral("Sorted Index by Type (") + chosen
+                             + QStringLiteral(") :"));
+    dialog.lblStatus->setText(QString::number(titles.size())
+                              + (titles.size() == 1 ? QStringLiteral(" record found.")
+                                                    : QStringLiteral(" records found.")));
+    showTitleList(window, dialog);
+}
+
+} // namespace shelfmark

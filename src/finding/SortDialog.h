@@ -1,0 +1,48 @@
+#pragma once
+
+#include "DialogFrame.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QStringListModel;
+
+namespace shelfmark {
+
+class Platform;
+
+// The order of the title list: letter case ignored; titles that are equal ignoring case keep
+// the order they were added in (file order), so the listing is the same on every run.
+QStringList sortedTitles(const QStringList &titles);
+
+// frmSort: a sorted list of titles to choose one from, with a heading and a count line that
+// the command sets. Show and a double-click keep the choice; Cancel leaves none.
+class SortDialog : public DialogFrame
+{
+    Q_OBJECT
+
+public:
+    SortDialog(Platform &platform, QWidget *parent = nullptr);
+
+    // Fills the list in its sorted order and selects the first title.
+    void setTitles(const QStringList &titles);
+    QStringList titles() const;
+    // The selected title, none after Cancel.
+    std::optional<QString> chosenTitle() const;
+
+    QLabel *lblLabel = nullptr;
+    QListView *lstSort = nullptr;
+    QLabel *lblStatus = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+
+private:
+    QStringListModel *m_titles;
+};
+
+} // namespace shelfmark

@@ -1,0 +1,307 @@
+#include "FakeRecordWindow.h"
+#include "WindowHarness.h"
+
+#include "FindingCommands.h"
+#include "InjectedFault.h"
+#include "SortDialog.h"
+#include "TypeDialog.h"
+#include "TypeList.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+BookRecord typed(const QByteArray &title, const QByteArray &type)
+{
+    BookRecord record = makeRecord(title);
+    record.SetField(Field::Type, type);
+    return record;
+}
+
+struct Shown {
+    QString label, status;
+    QStringList titles;
+    int selected = -1;
+};
+
+// Notes what frmSort shows, then picks the row (by Show, or by a double-click with
+// doubleClick), or presses Cancel for row -1.
+ScriptedPlatform::DialogScript pick(Shown &shown, int row, bool doubleClick = false)
+{
+    return [&shown, row, doubleClick](QDialog &dialog) {
+        auto &sort = static_cast<SortDialog &>(dialog);
+        shown.label = sort.lblLabel->text();
+        shown.status = sort.lblStatus->text();
+        shown.titles = sort.titles();
+        shown.selected = sort.lstSort->currentIndex().row();
+        if (row < 0) {
+            sort.Command2->click();
+            return;
+        }
+        const QModelIndex index = sort.lstSort->model()->index(row, 0);
+        sort.lstSort->setCurrentIndex(index);
+        if (doubleClick) {
+            sort.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sort));
+            const QPoint at = sort.lstSort->visualRect(index).center();
+            QTest::mouseDClick(sort.lstSort->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            sort.Command1->click();
+        }
+    };
+}
+
+ScriptedPlatform::DialogScript chooseType(const QString &type)
+{
+    return [type](QDialog &dialog) {
+        auto &types = static_cast<TypeDialog &>(dialog);
+        types.cboType->setCurrentIndex(types.cboType->findText(type));
+        types.Command1->click();
+    };
+}
+
+// File order: the sorted list must not follow it.
+const QStringList kTitles = {"Zen", "apple", "Mango", "Apple", "banana", "apple"};
+
+} // namespace
+
+class TestTitleLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void order_data();
+    void order();
+    void sortedIndexPicks_data();
+    void sortedIndexPicks();
+    void sortedIndexCancel();
+    void sortDialogHelp();
+    void failedListFillShowsNoList();
+    void typeDialogOffersTheTypes();
+    void byType_data();
+    void byType();
+    void byTypePicksAmongAllRecords();
+    void throughTheWindow();
+};
+
+void TestTitleLists::order_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("letter case ignored")
+        << QStringList{"cherry", "Banana", "apple"} << QStringList{"apple", "Banana", "cherry"};
+    QTest::newRow("equal but for case keep file order")
+        << QStringList{"b", "A", "B", "a"} << QStringList{"A", "a", "b", "B"};
+    QTest::newRow("duplicates all listed")
+        << QStringList{"Dune", "Emma", "Dune"} << QStringList{"Dune", "Dune", "Emma"};
+    QTest::newRow("blank, digits, then letters")
+        << QStringList{"Zoo", "1984", " Lead", ""} << QStringList{"", " Lead", "1984", "Zoo"};
+    QTest::newRow("prefix first") << QStringList{"Dune II", "dune"}
+                                  << QStringList{"dune", "Dune II"};
+}
+
+void TestTitleLists::order()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, sorted);
+    QCOMPARE(sortedTitles(titles), sorted);
+}
+
+void TestTitleLists::sortedIndexPicks_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<int>("current");
+    // Sorted: apple(2) Apple(4) apple(6) banana(5) Mango(3) Zen(1).
+    QTest::newRow("show without a change: the first") << -2 << false << 2;
+    QTest::newRow("the other case is its own record") << 1 << false << 4;
+    QTest::newRow("a duplicate goes to the lower number") << 2 << false << 2;
+    QTest::newRow("double-click") << 5 << true << 1;
+}
+
+void TestTitleLists::sortedIndexPicks()
+{
+    QFETCH(int, row);
+    QFETCH(bool, doubleClick);
+    QFETCH(int, current);
+    FakeRecordWindow window;
+    window.open(kTitles);
+    window.catalogue().setCurrent(3);
+    window.ShowRecord();
+    Shown shown;
+    if (row == -2) {
+        window.scripted.onNextDialog([&shown](QDialog &dialog) {
+            shown.selected = static_cast<SortDialog &>(dialog).lstSort->currentIndex().row();
+            static_cast<SortDialog &>(dialog).Command1->click();
+        });
+    } else {
+        window.scripted.onNextDialog(pick(shown, row, doubleClick));
+    }
+    ShowSortedIndex(window);
+
+    if (row != -2) {
+        QCOMPARE(shown.label, QStringLiteral("Sorted Index:"));
+        QCOMPARE(shown.status, QStringLiteral("Total record(s): 6"));
+        QCOMPARE(shown.titles, QStringList({"apple", "Apple", "apple", "banana", "Mango", "Zen"}));
+    }
+    QCOMPARE(shown.selected, 0);
+    QCOMPARE(window.scripted.events(), QStringList({"dialog frmSort", "beep"}));
+    QCOMPARE(window.catalogue().current(), current);
+    QCOMPARE(window.list->selection(), current - 1);
+    QCOMPARE(window.boxText(Field::Title), kTitles.at(current - 1));
+}
+
+void TestTitleLists::sortedIndexCancel()
+{
+    FakeRecordWindow window;
+    window.open(QStringList{"Only"});
+    Shown shown;
+    window.scripted.onNextDialog(pick(shown, -1));
+    ShowSortedIndex(window);
+    QCOMPARE(shown.status, QStringLiteral("Total record(s): 1"));
+    QCOMPARE(shown.titles, QStringList{"Only"});
+    QCOMPARE(shown.selected, 0);
+    QCOMPARE(window.scripted.events(), QStringList{"dialog frmSort"});
+    QCOMPARE(window.shown, QList<qint32>());
+    QCOMPARE(window.list->selection(), 0);
+}
+
+void TestTitleLists::sortDialogHelp()
+{
+    ScriptedPlatform platform;
+    SortDialog dialog(platform);
+    dialog.setTitles({"b", "a"});
+    dialog.Command3->click();
+    QCOMPARE(platform.events(), QStringList{"help Display Sort"});
+    QCOMPARE(dialog.result(), 0);
+    QCOMPARE(dialog.chosenTitle(), std::optional<QString>(QStringLiteral("a")));
+    dialog.Command2->click();
+    QCOMPARE(dialog.chosenTitle(), std::nullopt);
+}
+
+void TestTitleLists::failedListFillShowsNoList()
+{
+    FakeRecordWindow window;
+    window.open(kTitles);
+    window.scripted.answerNext(MessageAnswer::Ok);
+    window.scripted.answerNext(MessageAnswer::Ok);
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        ShowSortedIndex(window);
+        window.scripted.onNextDialog(chooseType("Fiction"));
+        ShowRecordsByType(window);
+    }
+    const QString failed = notice("Cannot read records 1 to 6 of BOOK.DAT:\nInput/output error.");
+    QCOMPARE(window.scripted.events(),
+             QStringList({"beep", failed, "dialog frmType", "beep", failed}));
+    QCOMPARE(window.catalogue().current(), 1);
+}
+
+void TestTitleLists::typeDialogOffersTheTypes()
+{
+    ScriptedPlatform platform;
+    TypeDialog dialog(platform);
+    QStringList offered;
+    for (int i = 0; i < dialog.cboType->count(); ++i)
+        offered.append(dialog.cboType->itemText(i));
+    QCOMPARE(offered, TypeList());
+    QVERIFY(!dialog.cboType->isEditable());
+    QCOMPARE(dialog.chosenType(), QString());
+    dialog.Command2->click();
+    QCOMPARE(platform.events(), QStringList{"help Display Type"});
+    QCOMPARE(dialog.result(), 0);
+}
+
+void TestTitleLists::byType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("titles"); // empty: no match
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("exact matches only, sorted")
+        << "Fiction" << QStringList{"Beta", "Delta", "zeta"} << "3 records found.";
+    QTest::newRow("one match") << "Non-Fiction" << QStringList{"Alpha"} << "1 record found.";
+    QTest::newRow("none") << "Horror" << QStringList() << "";
+    QTest::newRow("nothing picked") << "" << QStringList() << "";
+}
+
+void TestTitleLists::byType()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, status);
+    FakeRecordWindow window;
+    // Case and leading blanks make another type.
+    window.open(QList<BookRecord>{typed("zeta", "Fiction"), typed("Alpha", "Non-Fiction"),
+                                  typed("Gamma", "fiction"), typed("Delta", "Fiction"),
+                                  typed("Eta", " Fiction"), typed("Beta", "Fiction")});
+    window.scripted.onNextDialog(chooseType(type));
+    Shown shown;
+    if (!titles.isEmpty())
+        window.scripted.onNextDialog(pick(shown, 0));
+    window.scripted.setAnswerOkByDefault(true);
+    ShowRecordsByType(window);
+
+    QStringList events = {"dialog frmType"};
+    if (!titles.isEmpty())
+        events += {"dialog frmSort", "beep"};
+    else if (!type.isEmpty())
+        events += {"beep", notice("There are no records that match the Type: <Horror> .")};
+    QCOMPARE(window.scripted.events(), events);
+    if (titles.isEmpty()) {
+        QCOMPARE(window.shown, QList<qint32>());
+        return;
+    }
+    QCOMPARE(shown.label, QStringLiteral("Sorted Index by Type (%1) :").arg(type));
+    QCOMPARE(shown.status, status);
+    QCOMPARE(shown.titles, titles);
+    QCOMPARE(shown.selected, 0);
+    QCOMPARE(window.boxText(Field::Title), titles.first());
+}
+
+void TestTitleLists::byTypePicksAmongAllRecords()
+{
+    FakeRecordWindow window;
+    window.open(QList<BookRecord>{typed("Other", "Poetry"), typed("Same", "Poetry"),
+                                  typed("Same", "Fiction")});
+    window.scripted.onNextDialog(chooseType("Fiction"));
+    Shown shown;
+    window.scripted.onNextDialog(pick(shown, 0));
+    ShowRecordsByType(window);
+    QCOMPARE(shown.titles, QStringList{"Same"});
+    QCOMPARE(window.catalogue().current(), 2);
+    QCOMPARE(window.boxText(Field::Type), QStringLiteral("Poetry"));
+}
+
+void TestTitleLists::throughTheWindow()
+{
+    WindowHarness h;
+    h.fixture.writeTitles({"Kim", "Emma", "Dune"});
+    h.start();
+    Shown shown;
+    h.platform.onNextDialog(pick(shown, 1));
+    QTest::mouseClick(h.label(QStringLiteral("imgSort")), Qt::LeftButton);
+    QCOMPARE(shown.titles, QStringList({"Dune", "Emma", "Kim"}));
+    QCOMPARE(h.indicator(), QStringLiteral("Record  2 of  3"));
+    QCOMPARE(h.list()->selection(), 1);
+
+    h.platform.onNextDialog(chooseType("Fiction"));
+    h.platform.onNextDialog(pick(shown, 2));
+    h.action(QStringLiteral("mnuRecordType"))->trigger();
+    QCOMPARE(shown.status, QStringLiteral("3 records found."));
+    QCOMPARE(h.indicator(), QStringLiteral("Record  1 of  3"));
+    QCOMPARE(h.platform.events(),
+             QStringList({"dialog frmSort", "beep", "dialog frmType", "dialog frmSort", "beep"}));
+}
+
+QTEST_MAIN(TestTitleLists)
+#include "tst_title_lists.moc"

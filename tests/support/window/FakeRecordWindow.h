@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CatalogueFixture.h"
+#include "ScriptedPlatform.h"
+
+#include "Catalogue.h"
+#include "FieldBox.h"
+#include "IndexList.h"
+#include "RecordWindow.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <array>
+
+namespace shelfmark::test {
+
+// The main window's narrow face over a real catalogue in a temporary folder, with real field
+// boxes and a real index list, for running a command without the whole window. Notes the
+// number of every record it shows.
+class FakeRecordWindow : public RecordWindow
+{
+public:
+    FakeRecordWindow();
+
+    // Writes the records, opens the catalogue on record 1 and fills the list, as start-up does.
+    void open(const QList<BookRecord> &records);
+    void open(const QStringList &titles);
+
+    Platform &platform() override { return scripted; }
+    QWidget *dialogParent() override { return &widget; }
+    Catalogue &catalogue() override { return m_catalogue; }
+    void ShowRecord() override;
+    void EnableRecordCommands() override {}
+    void DisableRecordCommands() override {}
+    void rebuildIndexList() override;
+    int indexSelection() const override { return list->selection(); }
+    void selectIndexEntry(int row) override { list->setSelection(row); }
+    void showIndexEntry(int row) override { list->showSelection(row); }
+    void focusIndexList() override { list->setFocus(); }
+    void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
+    FieldBox *fieldBox(Field field) override { return boxes.at(static_cast<size_t>(field)); }
+    void hideButtonCaption(const QString &button) override { hiddenCaptions.append(button); }
+    bool report(const IoResult &result) override;
+
+    QString boxText(Field field) { return fieldBox(field)->text(); }
+    QString selectedText(Field field) { return fieldBox(field)->textCursor().selectedText(); }
+
+    CatalogueFixture fixture;
+    ScriptedPlatform scripted;
+    QWidget widget;
+    std::array<FieldBox *, FieldCount> boxes{};
+    IndexList *list = nullptr;
+    QList<qint32> shown;
+    QStringList hiddenCaptions;
+
+private:
+    void showFirstWithTitle(const QString &title);
+
+    Catalogue m_catalogue;
+};
+
+} // namespace shelfmark::test
