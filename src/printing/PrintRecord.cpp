@@ -1,6 +1,7 @@
 #include "PrintRecord.h"
 
-#include "EntryNumber.h"
+#include "RecordNumber.h"
+
 #include "PrintDialog.h"
 #include "PrintPage.h"
 
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <cmath>
 
 namespace shelfmark {
 namespace {
@@ -38,18 +41,15 @@ void noSuchRecord(RecordWindow &window)
 // Makes the typed record current and shows it; false when the command ends here.
 bool chooseRecord(RecordWindow &window, const QString &entry)
 {
-    const std::optional<double> number = EntryNumber(entry);
-    if (!number) {
-        if (!entry.isEmpty())
+    // The same rule as go-to: an empty entry ends the command without a word.
+    Catalogue &catalogue = window.catalogue();
+    const RecordNumberEntry read = readRecordNumber(entry, catalogue.count());
+    if (read.kind != RecordNumberEntry::Kind::Record) {
+        if (read.kind == RecordNumberEntry::Kind::Refused)
             noSuchRecord(window);
         return false;
     }
-    Catalogue &catalogue = window.catalogue();
-    if (*number < 1 || *number > catalogue.count()) {
-        noSuchRecord(window);
-        return false;
-    }
-    const auto chosen = static_cast<qint32>(roundHalfEven(*number));
+    const qint32 chosen = read.number;
     // Read first: a record that cannot be read must not become current while the boxes still
     // show another one, which would then be printed under its number.
     BookRecord record;
@@ -113,14 +113,16 @@ void PrintRecord(RecordWindow &window)
     if (dialog.cancelled())
         return;
 
-    const std::optional<double> copies = EntryNumber(copiesText);
-    if (!copies || roundHalfEven(*copies) > MaxCopies) {
+    const std::optional<double> typed = numberFromEntry(copiesText);
+    // A half goes to the even neighbour, as for a record number.
+    const double copies = typed ? std::nearbyint(*typed) : 0;
+    if (!typed || copies > MaxCopies) {
         notice(window, QStringLiteral("Sorry, the number of copies must be a number !"));
         return;
     }
     if (dialog.optSpecific->isChecked() && !chooseRecord(window, dialog.txtRecord->text()))
         return;
-    printCopies(window, contentOf(window, dialog), roundHalfEven(*copies));
+    printCopies(window, contentOf(window, dialog), static_cast<qint64>(copies));
 }
 
 } // namespace shelfmark

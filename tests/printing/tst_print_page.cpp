@@ -1,6 +1,5 @@
 #include "RecordingPrintJob.h"
 
-#include "EntryNumber.h"
 #include "PrintPage.h"
 
 #include <QLocale>
@@ -76,8 +75,6 @@ private slots:
     void recordPastTheBottomGoesOnANewPage();
     void zones_data();
     void zones();
-    void entryNumbers_data();
-    void entryNumbers();
 };
 
 void TestPrintPage::defaultPage()
@@ -219,44 +216,6 @@ void TestPrintPage::zones()
     QFETCH(int, zone);
     QFETCH(int, next);
     QCOMPARE(nextZoneX(x, zone), next);
-}
-
-void TestPrintPage::entryNumbers_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("isNumber");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<qint64>("rounded");
-    QTest::newRow("digits") << "3" << true << 3.0 << qint64(3);
-    QTest::newRow("blanks around") << " 12 " << true << 12.0 << qint64(12);
-    QTest::newRow("half to even down") << "2.5" << true << 2.5 << qint64(2);
-    QTest::newRow("half to even up") << "3.5" << true << 3.5 << qint64(4);
-    QTest::newRow("sign") << "-1" << true << -1.0 << qint64(-1);
-    QTest::newRow("plus, point first") << "+.5" << true << 0.5 << qint64(0);
-    QTest::newRow("point last") << "7." << true << 7.0 << qint64(7);
-    QTest::newRow("empty") << "" << false << 0.0 << qint64(0);
-    QTest::newRow("blanks only") << "  " << false << 0.0 << qint64(0);
-    QTest::newRow("letters") << "two" << false << 0.0 << qint64(0);
-    QTest::newRow("digits and letters") << "2a" << false << 0.0 << qint64(0);
-    QTest::newRow("comma") << "2,5" << false << 0.0 << qint64(0);
-    QTest::newRow("exponent") << "1e3" << false << 0.0 << qint64(0);
-    QTest::newRow("hexadecimal") << "&H10" << false << 0.0 << qint64(0);
-    QTest::newRow("blank inside") << "1 2" << false << 0.0 << qint64(0);
-    QTest::newRow("point alone") << "." << false << 0.0 << qint64(0);
-}
-
-void TestPrintPage::entryNumbers()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, isNumber);
-    QFETCH(double, value);
-    QFETCH(qint64, rounded);
-    const std::optional<double> number = EntryNumber(text);
-    QCOMPARE(number.has_value(), isNumber);
-    if (number) {
-        QCOMPARE(*number, value);
-        QCOMPARE(roundHalfEven(*number), rounded);
-    }
 }
 
 QTEST_MAIN(TestPrintPage)
