@@ -215,15 +215,19 @@ void MainWindow::DisableRecordCommands() { setRecordCommandsEnabled(false); }
 
 void MainWindow::FillIndexList()
 {
-    QStringList titles;
-    const IoResult result = m_catalogue.readTitles(titles);
-    m_ui.lstContents->appendTitles(titles);
+    QList<qsizetype> changed;
+    const IoResult result = m_catalogue.readTitleSlots(m_ui.lstContents->titleSlots(), &changed);
+    m_ui.lstContents->titleSlotsChanged(changed);
+    // The pick that follows in the same step may look up its title in what was just read:
+    // nothing can have run in between. Any later pick reads the file again.
+    m_titlesJustRead = result.ok();
+    QTimer::singleShot(0, this, [this] { m_titlesJustRead = false; });
     report(result);
 }
 
 void MainWindow::rebuildIndexList()
 {
-    m_ui.lstContents->clear();
+    // The list takes what the file holds now; entries that did not change are left alone.
     FillIndexList();
 }
 
@@ -240,9 +244,15 @@ void MainWindow::PickFromIndexList()
     const int row = m_ui.lstContents->selection();
     if (row < 0)
         return;
+    const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
-    if (!report(m_catalogue.findFirstTitle(encodeWindows1252(m_ui.lstContents->entry(row)), found)))
+    const QByteArray &titles = m_ui.lstContents->titleSlots();
+    if (m_titlesJustRead && titles.size() == qsizetype(m_catalogue.count()) * DataFile::TitleSlot) {
+        const qsizetype at = DataFile::findTitleSlot(titles, title);
+        found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);
+    } else if (!report(m_catalogue.findFirstTitle(title, found))) {
         return;
+    }
     if (found <= m_catalogue.count()) {
         m_catalogue.setCurrent(found);
         ShowRecord();

@@ -123,6 +123,7 @@ private:
     // The record whose fields the boxes hold (0 for none); Update writes the boxes to the
     // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;
+    bool m_titlesJustRead = false;
     BookRecord m_shownBuffer;
 };
 

@@ -104,6 +104,11 @@ IoResult Catalogue::readTitles(QStringList &titles) const
     return m_file.readTitles(m_count, titles);
 }
 
+IoResult Catalogue::readTitleSlots(QByteArray &packed, QList<qsizetype> *changed) const
+{
+    return m_file.readTitleSlots(m_count, packed, changed);
+}
+
 IoResult Catalogue::findFirstTitle(QByteArrayView title, qint32 &found) const
 {
     return m_file.findTitle(m_count, title, found);

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace shelfmark {
 namespace {
@@ -20,6 +22,19 @@ QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)
 
 RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
 RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
+
+// A title padded with blanks to its slot, as a record holding it has it: then one comparison of
+// the slot finds it. None for a title no record can hold once trimmed (one that ends with a
+// blank, or one too long).
+std::optional<std::array<char, DataFile::TitleSlot>> paddedTitle(QByteArrayView title)
+{
+    if (title.size() > DataFile::TitleSlot || (!title.isEmpty() && title.back() == ' '))
+        return std::nullopt;
+    std::array<char, DataFile::TitleSlot> padded;
+    padded.fill(' ');
+    std::memcpy(padded.data(), title.data(), static_cast<size_t>(title.size()));
+    return padded;
+}
 
 bool isPermissionError(int error)
 {
@@ -318,14 +333,15 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
     return removed(result);
 }
 
-IoResult DataFile::visitRecords(qint32 first, qint32 count, const RecordVisitor &visit) const
+template <typename Visit>
+IoResult DataFile::forEachBlock(qint32 first, qint32 count, Visit &&visit) const
 {
     QByteArray block;
     for (qint64 start = std::max(first, 1); start <= count; start += kBlockRecords) {
         const qint64 records = std::min<qint64>(kBlockRecords, qint64(count) - start + 1);
+        block.resize(records * RecordLength);
         qint64 got = 0;
         if (m_file.isOpen()) {
-            block.resize(records * RecordLength);
             got = m_file.readAt((start - 1) * RecordLength, block.data(), block.size());
             if (got < 0)
                 return IoResult::fromErrno(QStringLiteral("Cannot read records %1 to %2 of %3")
@@ -334,45 +350,98 @@ IoResult DataFile::visitRecords(qint32 first, qint32 count, const RecordVisitor 
                                                .arg(name()),
                                            static_cast<int>(-got));
         }
-        for (qint64 i = 0; i < records; ++i) {
-            const qint64 offset = i * RecordLength;
-            // Bytes missing at the end of the file are left out; they read as spaces.
-            const qint64 present = std::clamp<qint64>(got - offset, 0, RecordLength);
-            const QByteArrayView bytes = present > 0
-                                             ? QByteArrayView(block.constData() + offset, present)
-                                             : QByteArrayView();
-            if (visit(static_cast<qint32>(start + i), bytes))
-                return IoResult::success();
-        }
+        // Bytes missing at the end of the file read as spaces.
+        std::fill(block.begin() + got, block.end(), ' ');
+        if (visit(static_cast<qint32>(start), QByteArrayView(block), records, got))
+            return IoResult::success();
     }
     return IoResult::success();
 }
 
-IoResult DataFile::visitTitles(qint32 count, const TitleVisitor &visit) const
+IoResult DataFile::visitRecords(qint32 first, qint32 count, const RecordVisitor &visit) const
 {
-    const qsizetype titleWidth = fieldWidth(Field::Title);
-    return visitRecords(1, count, [&visit, titleWidth](qint32 number, QByteArrayView bytes) {
-        return visit(number, trimTrailingSpaces(bytes.first(std::min(bytes.size(), titleWidth))));
-    });
+    return forEachBlock(
+        first, count, [&](qint32 start, QByteArrayView block, qint64 records, qint64 got) {
+            for (qint64 i = 0; i < records; ++i) {
+                const qint64 offset = i * RecordLength;
+                // A partial last record comes without its missing bytes.
+                const qint64 present = std::clamp<qint64>(got - offset, 0, RecordLength);
+                if (visit(static_cast<qint32>(start + i), block.sliced(offset, present)))
+                    return true;
+            }
+            return false;
+        });
+}
+
+IoResult DataFile::readTitleSlots(qint32 count, QByteArray &packed, QList<qsizetype> *changed) const
+{
+    // The title is the first field of a record.
+    static_assert(fieldLayout(Field::Title).offset == 0);
+    const qsizetype before = packed.size();
+    const qsizetype wanted = qsizetype(std::max(count, 0)) * TitleSlot;
+    const bool sameCount = before == wanted;
+    if (changed)
+        changed->clear();
+    packed.resize(wanted);
+    qsizetype filled = 0;
+    const IoResult result =
+        forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {
+            for (qint64 i = 0; i < records; ++i, filled += TitleSlot) {
+                const char *title = block.data() + i * RecordLength;
+                char *slot = packed.data() + filled;
+                if (sameCount && std::memcmp(slot, title, TitleSlot) == 0)
+                    continue;
+                std::memcpy(slot, title, TitleSlot);
+                if (changed)
+                    changed->append(filled / TitleSlot);
+            }
+            return false;
+        });
+    packed.truncate(filled);
+    if (changed && !sameCount) {
+        changed->clear();
+        for (qsizetype place = 0; place < filled / TitleSlot; ++place)
+            changed->append(place);
+    }
+    return result;
+}
+
+qsizetype DataFile::findTitleSlot(QByteArrayView packed, QByteArrayView title)
+{
+    const auto padded = paddedTitle(title);
+    if (!padded)
+        return -1;
+    for (qsizetype at = 0; at + TitleSlot <= packed.size(); at += TitleSlot) {
+        if (std::memcmp(packed.data() + at, padded->data(), TitleSlot) == 0)
+            return at / TitleSlot;
+    }
+    return -1;
 }
 
 IoResult DataFile::readTitles(qint32 count, QStringList &titles) const
 {
-    titles.reserve(titles.size() + std::max(count, 0));
-    return visitTitles(count, [&titles](qint32, QByteArrayView title) {
-        titles.append(decodeWindows1252(title));
-        return false;
-    });
+    QByteArray packed;
+    const IoResult result = readTitleSlots(count, packed);
+    titles.reserve(titles.size() + packed.size() / TitleSlot);
+    for (qsizetype at = 0; at < packed.size(); at += TitleSlot)
+        titles.append(
+            decodeWindows1252(trimTrailingSpaces(QByteArrayView(packed).sliced(at, TitleSlot))));
+    return result;
 }
 
 IoResult DataFile::findTitle(qint32 count, QByteArrayView title, qint32 &found) const
 {
     found = std::max(count, 0) + 1;
-    return visitTitles(count, [&](qint32 number, QByteArrayView candidate) {
-        if (candidate != title)
-            return false;
-        found = number;
-        return true;
+    const auto padded = paddedTitle(title);
+    // Even a title that matches nothing walks the file, so that a read failure is told.
+    return forEachBlock(1, count, [&](qint32 start, QByteArrayView block, qint64 records, qint64) {
+        for (qint64 i = 0; padded && i < records; ++i) {
+            if (std::memcmp(block.data() + i * RecordLength, padded->data(), TitleSlot) == 0) {
+                found = static_cast<qint32>(start + i);
+                return true;
+            }
+        }
+        return false;
     });
 }
 

@@ -4,6 +4,7 @@
 #include "IoResult.h"
 #include "SystemFile.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -68,6 +69,16 @@ public:
 
     // The trimmed titles of records 1 to count, decoded, read in large sequential blocks.
     IoResult readTitles(qint32 count, QStringList &titles) const;
+    // The titles of records 1 to count as the file holds them, TitleSlot bytes each, side by
+    // side, the bytes missing at the end of the file as the spaces they read as. packed comes
+    // in holding the titles read before and is brought up to date in place; changed receives
+    // the 0-based places whose bytes differ from before (every place when the count changed).
+    // After a read failure, packed holds the records read before it.
+    static constexpr qsizetype TitleSlot = fieldWidth(Field::Title);
+    IoResult readTitleSlots(qint32 count, QByteArray &packed,
+                            QList<qsizetype> *changed = nullptr) const;
+    // The 0-based place of the first slot whose trimmed title equals title, or -1.
+    static qsizetype findTitleSlot(QByteArrayView packed, QByteArrayView title);
     // The first record from 1 to count whose trimmed title equals title; found holds its
     // number, or count + 1 when none matches (the walk ran to its end).
     IoResult findTitle(qint32 count, QByteArrayView title, qint32 &found) const;
@@ -79,8 +90,10 @@ public:
     IoResult visitRecords(qint32 first, qint32 count, const RecordVisitor &visit) const;
 
 private:
-    using TitleVisitor = std::function<bool(qint32 number, QByteArrayView trimmedTitle)>;
-    IoResult visitTitles(qint32 count, const TitleVisitor &visit) const;
+    // Reads records first to count in blocks; visit(number of the block's first record, bytes,
+    // records in the block) returns true to end the walk.
+    template <typename Visit>
+    IoResult forEachBlock(qint32 first, qint32 count, Visit &&visit) const;
     IoResult refusedWrite(qint32 number) const;
     IoResult writeRecordAt(qint32 number, const BookRecord &buffer, qint64 oldLength,
                            const QString &what);

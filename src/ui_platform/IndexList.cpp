@@ -1,7 +1,13 @@
 #include "IndexList.h"
 
+#include "BookRecord.h"
+#include "DataFile.h"
+#include "Windows1252.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <cstring>
 
 namespace shelfmark {
 
@@ -22,6 +28,7 @@ IndexList::IndexList(QWidget *parent) : QListView(parent)
 
 void IndexList::clear()
 {
+    m_slots.clear();
     m_programmatic = true;
     m_model.setStringList({});
     m_programmatic = false;
@@ -29,6 +36,7 @@ void IndexList::clear()
 
 void IndexList::appendTitles(const QStringList &titles)
 {
+    m_slots.clear();
     m_programmatic = true;
     if (m_model.rowCount() == 0) {
         m_model.setStringList(titles);
@@ -37,6 +45,28 @@ void IndexList::appendTitles(const QStringList &titles)
         m_model.insertRows(first, static_cast<int>(titles.size()));
         for (int i = 0; i < titles.size(); ++i)
             m_model.setData(m_model.index(first + i), titles.at(i));
+    }
+    m_programmatic = false;
+}
+
+void IndexList::titleSlotsChanged(const QList<qsizetype> &places)
+{
+    constexpr qsizetype width = DataFile::TitleSlot;
+    const auto title = [this](qsizetype row) {
+        return decodeWindows1252(
+            trimTrailingSpaces(QByteArrayView(m_slots).sliced(row * width, width)));
+    };
+    const qsizetype rows = m_slots.size() / width;
+    m_programmatic = true;
+    if (rows != m_model.rowCount() || places.size() > rows / 2) {
+        QStringList titles;
+        titles.reserve(rows);
+        for (qsizetype row = 0; row < rows; ++row)
+            titles.append(title(row));
+        m_model.setStringList(titles);
+    } else {
+        for (const qsizetype row : places)
+            m_model.setData(m_model.index(static_cast<int>(row)), title(row));
     }
     m_programmatic = false;
 }

@@ -16,6 +16,13 @@ public:
 
     void clear();
     void appendTitles(const QStringList &titles);
+    // The titles of a catalogue as read from its file (DataFile::readTitleSlots), which the
+    // reader brings up to date in place; then titleSlotsChanged() with the places that
+    // changed. Only those entries are decoded and changed again, so that a list of the same
+    // titles costs no relayout. Emptied by any other change of the entries.
+    QByteArray &titleSlots() { return m_slots; }
+    const QByteArray &titleSlots() const { return m_slots; }
+    void titleSlotsChanged(const QList<qsizetype> &places);
     int count() const { return m_model.rowCount(); }
     QString entry(int row) const;
     QStringList entries() const { return m_model.stringList(); }
@@ -44,6 +51,7 @@ private:
     void moveTo(int row);
 
     QStringListModel m_model;
+    QByteArray m_slots;
     bool m_programmatic = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "InjectedFault.h"
 
+#include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
@@ -39,6 +41,7 @@ private slots:
     void pickFromSortedList_data();
     void pickFromSortedList();
     void pickFromSortedListReportsAFailedRead();
+    void listFollowsTheFileAtEveryStep();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -243,6 +246,34 @@ void TestNavigation::pickFromSortedListReportsAFailedRead()
     QCOMPARE(h.window->currentRecord(), 1);
     QCOMPARE(h.title(), QStringLiteral("One"));
     QCOMPARE(h.box(QStringLiteral("txtAuthor"))->text(), QStringLiteral("Author of One"));
+}
+
+void TestNavigation::listFollowsTheFileAtEveryStep()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three", "Four"}));
+    h.start();
+    QAbstractItemModel *model = h.list()->model();
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    // Nothing changed in the file: the entries are left as they are.
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    QCOMPARE(reset.count() + changed.count(), 0);
+
+    // Another program changes a title behind the window's back.
+    QFile other(h.fixture.path());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QVERIFY(other.seek(2 * 999));
+    other.write("Changed");
+    other.close();
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    QCOMPARE(h.list()->entries(), titles({"One", "Two", "Changed", "Four"}));
+    QCOMPARE(h.title(), QStringLiteral("Changed"));
+    QCOMPARE(changed.count(), 1);
+
+    h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
+    QCOMPARE(h.list()->entries(), titles({"One", "Two", "Changed", "Four"}));
+    QCOMPARE(h.window->currentRecord(), 2);
 }
 
 QTEST_MAIN(TestNavigation)

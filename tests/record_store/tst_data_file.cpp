@@ -19,6 +19,7 @@ class TestDataFile : public QObject
     Q_OBJECT
 
 private slots:
+    void titleSlotsTellWhatChanged();
     void missingFileIsCreatedEmpty();
     void countsByFileLength_data();
     void countsByFileLength();
@@ -307,6 +308,41 @@ void TestDataFile::folderInPlaceOfTheFile()
     QVERIFY(!opened.ok());
     QVERIFY(!file.isOpen());
     QCOMPARE(opened.reason(), QString::fromLocal8Bit(strerror(EISDIR)));
+}
+
+void TestDataFile::titleSlotsTellWhatChanged()
+{
+    CatalogueFixture fixture;
+    DataFile file = fixture.openDataFile(numberedTitles(3));
+    const auto slot = [](const QByteArray &title) { return title.leftJustified(70, ' '); };
+    QByteArray packed;
+    QList<qsizetype> changed;
+    QVERIFY(file.readTitleSlots(3, packed, &changed));
+    QCOMPARE(packed, slot("Title 1") + slot("Title 2") + slot("Title 3"));
+    QCOMPARE(changed, (QList<qsizetype>{0, 1, 2}));
+
+    QVERIFY(file.readTitleSlots(3, packed, &changed));
+    QCOMPARE(changed, QList<qsizetype>());
+
+    QVERIFY(file.WriteRecord(2, makeRecord("Other")));
+    QVERIFY(file.readTitleSlots(3, packed, &changed));
+    QCOMPARE(changed, QList<qsizetype>{1});
+    QCOMPARE(DataFile::findTitleSlot(packed, "Other"), qsizetype(1));
+    QCOMPARE(DataFile::findTitleSlot(packed, "Other "), qsizetype(-1));
+    QCOMPARE(DataFile::findTitleSlot(packed, "Othe"), qsizetype(-1));
+
+    // A partial last record: its missing bytes read as spaces, and the count changed.
+    fixture.writeBytes(fixture.bytes() + QByteArray("Half"));
+    QVERIFY(file.readTitleSlots(4, packed, &changed));
+    QCOMPARE(packed.right(70), slot("Half"));
+    QCOMPARE(changed, (QList<qsizetype>{0, 1, 2, 3}));
+
+    // A failed read keeps what was read before it.
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        QVERIFY(!file.readTitleSlots(4, packed, &changed).ok());
+    }
+    QCOMPARE(packed, QByteArray());
 }
 
 QTEST_APPLESS_MAIN(TestDataFile)
