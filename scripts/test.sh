@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer; then, as root, the Debian package of the normal build is
+# installed, started and removed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -24,4 +25,6 @@ for variant in release sanitize; do
     echo "== $variant tests"
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" || status=1
 done
+echo "== Debian package"
+bash "$root/scripts/check_deb.sh" "$root/build/release" || status=1
 exit $status

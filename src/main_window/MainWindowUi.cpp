@@ -81,6 +81,11 @@ void MainWindowUi::build(QMainWindow *window)
                            QRect(twips(120), twips(120), 264, 87));
     imgLogo2->hide();
     imgLogo2->setEnabled(false);
+    // Pictures have no text of their own for a screen reader to read.
+    imgLogo->setAccessibleName(QStringLiteral("ShelfMark logo"));
+    imgLogo->setAccessibleDescription(
+        QStringLiteral("Books on a shelf, one marked with a ribbon."));
+    imgLogo2->setAccessibleName(QStringLiteral("ShelfMark logo by moonlight"));
 
     buildToolbar();
     buildFields();
@@ -125,6 +130,7 @@ void MainWindowUi::buildToolbar()
 {
     picToolbar = makeLabel(canvas, QStringLiteral("picToolbar"), twipsRect(360, 1800, 3375, 975));
     setBackgroundColor(picToolbar, colors::lightGray);
+    picToolbar->setAccessibleName(QStringLiteral("Toolbar"));
 
     int i = 0;
     for (const Command &command : commandTable()) {
@@ -147,6 +153,9 @@ void MainWindowUi::buildToolbar()
             makePicture(picToolbar, QStringLiteral("img%1").arg(button.name), QString(), at);
         button.button->setPixmap(button.up->pixmap());
         button.hint = QString::fromLatin1(entry.hint);
+        // A screen reader says what the hover caption and the status hint show.
+        button.button->setAccessibleName(QString::fromLatin1(entry.caption));
+        button.button->setAccessibleDescription(button.hint);
 
         button.caption =
             makeLabel(canvas, QStringLiteral("lbl%1").arg(button.name),
@@ -174,11 +183,12 @@ void MainWindowUi::buildFields()
         setTextColor(label, Qt::black);
         label->resize(std::max(label->sizeHint().width(), twips(1095)), twips(255));
         lblLabel[index] = label;
+        return label;
     };
 
     for (const FieldEntry &entry : kFieldEntries) {
-        makeCaption(entry.label, QString::fromLatin1(entry.caption), entry.labelLeft,
-                    entry.labelTop);
+        EventLabel *caption = makeCaption(entry.label, QString::fromLatin1(entry.caption),
+                                          entry.labelLeft, entry.labelTop);
         const QRect geometry = twipsRect(entry.left, entry.top, entry.width, entry.height);
         auto *shape = new ShapeOutline(colors::darkGray, 2, canvas);
         shape->setObjectName(QStringLiteral("Shape%1").arg(static_cast<int>(entry.field) + 1));
@@ -194,6 +204,8 @@ void MainWindowUi::buildFields()
         if (entry.field == Field::Description)
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         boxes[static_cast<int>(entry.field)] = box;
+        // The caption names its box to a screen reader; its own text stays what it reads.
+        caption->setBuddy(box);
     }
     box(Field::Type)->setEnabled(false);
 
@@ -212,6 +224,8 @@ void MainWindowUi::buildFields()
     lstContents->setFont(programFont(Face::Arial, 8.25, true));
     setBackgroundColor(lstContents, colors::cyan);
     setTextColor(lstContents, Qt::black);
+    // A list takes no name from a caption beside it; it gets its caption's text.
+    lstContents->setAccessibleName(lblLabel[8]->text());
 }
 
 void MainWindowUi::buildStatusLine()
@@ -219,6 +233,7 @@ void MainWindowUi::buildStatusLine()
     imgStatus =
         makePicture(canvas, QStringLiteral("imgStatus"), QStringLiteral(":/images/status.svg"),
                     QRect(twips(4200), twips(6000), 337, 29));
+    imgStatus->setAccessibleName(QStringLiteral("Status line"));
 
     const QFont regular = programFont(Face::SansSerif, 8.25);
     const QFont bold = programFont(Face::SansSerif, 8.25, true);
@@ -237,6 +252,11 @@ void MainWindowUi::buildStatusLine()
     lblStatus3->setFont(regular);
     lblStatus3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(lblStatus3, Qt::black);
+    // Descriptions only: a label's name is its text, which must stay what a reader hears.
+    lblRecord->setAccessibleDescription(QStringLiteral("Record number"));
+    lblStatus->setAccessibleDescription(QStringLiteral("Hint"));
+    lblStatus2->setAccessibleDescription(QStringLiteral("Editing"));
+    lblStatus3->setAccessibleDescription(QStringLiteral("Time"));
 }
 
 void MainWindowUi::buildMenus(QMainWindow *window)

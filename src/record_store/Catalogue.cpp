@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ReplacementFile.h"
 #include "SystemFile.h"
 
 #include <algorithm>
@@ -35,13 +36,16 @@ IoResult Catalogue::recount()
     return result;
 }
 
-IoResult Catalogue::open()
+IoResult Catalogue::startAtFirst(const IoResult &opened)
 {
-    const IoResult opened = m_file.OpenDataFile();
     const IoResult counted = recount();
     m_current = m_count >= 1 ? 1 : 0;
     return opened ? counted : opened;
 }
+
+IoResult Catalogue::open() { return startAtFirst(m_file.OpenDataFile()); }
+
+IoResult Catalogue::openForReading() { return startAtFirst(m_file.openForReading()); }
 
 IoResult Catalogue::reopen()
 {
@@ -117,54 +121,41 @@ IoResult Catalogue::findFirstTitle(QByteArrayView title, qint32 &found) const
 IoResult Catalogue::copyFile(const QString &from, const QString &to)
 {
     const QString what = QStringLiteral("Cannot copy %1 to %2").arg(from, to);
-    const QString target = SystemFile::finalPath(to);
-    const QFileInfo targetInfo(target);
+    ReplacementFile copy(to);
+    const QFileInfo targetInfo(copy.finalPath());
     const QString temp =
         targetInfo.dir().filePath(targetInfo.completeBaseName() + QStringLiteral(".TMP"));
 
     SystemFile source;
     if (const int error = source.open(from, SystemFile::Access::ReadOnly))
         return IoResult::fromErrno(what, error);
-    int mode = SystemFile::permissionsOf(target);
+    int mode = SystemFile::permissionsOf(copy.finalPath());
     if (mode < 0)
         mode = source.permissions();
     if (SystemFile::exists(temp)) {
         if (const int error = SystemFile::remove(temp))
             return IoResult::fromErrno(what, error);
     }
-    SystemFile copy;
-    if (const int error = copy.createNew(temp))
+    if (const int error = copy.create(temp))
         return IoResult::fromErrno(what, error);
-    const auto abandon = [&](int error) {
-        copy.close();
-        SystemFile::remove(temp);
-        return IoResult::fromErrno(what, error);
-    };
 
     constexpr qint64 blockSize = qint64(1) << 20;
     QByteArray block(blockSize, Qt::Uninitialized);
     for (qint64 offset = 0;;) {
         const qint64 got = source.readAt(offset, block.data(), blockSize);
         if (got < 0)
-            return abandon(static_cast<int>(-got));
+            return IoResult::fromErrno(what, static_cast<int>(-got));
         if (got == 0)
             break;
-        if (const int error = copy.writeAt(offset, block.constData(), got))
-            return abandon(error);
+        if (const int error = copy.write(block.constData(), got))
+            return IoResult::fromErrno(what, error);
         offset += got;
         if (got < blockSize)
             break;
     }
-    if (mode >= 0) {
-        if (const int error = copy.setPermissions(mode))
-            return abandon(error);
-    }
-    if (const int error = copy.sync())
-        return abandon(error);
-    copy.close();
-    if (const int error = SystemFile::rename(temp, target))
-        return abandon(error);
-    if (const int error = SystemFile::syncFolderOf(target))
+    if (const int error = copy.commit(mode))
+        return IoResult::fromErrno(what, error);
+    if (const int error = SystemFile::syncFolderOf(copy.finalPath()))
         return IoResult::fromErrno(
             QStringLiteral("%1 was copied to %2, but the folder could not be synced; a power cut "
                            "now could undo the copy")

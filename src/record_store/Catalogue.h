@@ -28,6 +28,8 @@ public:
     // Opens the file again (after another program replaced it), keeping the current record
     // where it still exists.
     IoResult reopen();
+    // Opens an existing file for reading only (never creating it); record 1 is current.
+    IoResult openForReading();
     void close();
 
     bool isOpen() const { return m_file.isOpen(); }
@@ -70,6 +72,8 @@ public:
 
 private:
     IoResult recount();
+    // Counts the records of the file just opened and makes record 1 current.
+    IoResult startAtFirst(const IoResult &opened);
 
     DataFile m_file;
     qint32 m_count = 0;

@@ -67,6 +67,14 @@ IoResult DataFile::OpenDataFile()
     return failure;
 }
 
+IoResult DataFile::openForReading()
+{
+    CloseDataFile();
+    if (const int error = m_file.open(m_path, SystemFile::Access::ReadOnly))
+        return IoResult::fromErrno(QStringLiteral("Cannot open %1").arg(name()), error);
+    return IoResult::success();
+}
+
 void DataFile::CloseDataFile()
 {
     m_file.close();

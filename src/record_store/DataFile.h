@@ -33,6 +33,9 @@ public:
     // refused with the reason; the failure is returned so the caller can say so once.
     IoResult OpenDataFile();
     void CloseDataFile();
+    // Opens an existing file for reading only, for tools that look at a catalogue without
+    // changing it; a missing file is an error, not created.
+    IoResult openForReading();
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isOpen() && m_writable; }

@@ -63,6 +63,8 @@ public:
     int setPermissions(int mode);
 
     static int rename(const QString &from, const QString &to);
+    // As rename, but fails with EEXIST instead of replacing anything named to.
+    static int renameNoReplace(const QString &from, const QString &to);
     static int remove(const QString &path);
     static bool exists(const QString &path);
     // The permission bits of the file path names (links followed), or -errno.

@@ -26,10 +26,11 @@ HelpViewer::~HelpViewer()
 QString HelpViewer::defaultCollectionFile()
 {
     const QDir programDir(QCoreApplication::applicationDirPath());
-    // Beside the program in a build tree, or in the shared data folder once installed.
+    // Beside the program in a build tree, or in the shared data folder once installed (named
+    // relative to the program's folder, so an installed tree can be moved whole).
     for (const QString &candidate :
          {programDir.filePath(QStringLiteral("help/shelfmark.qhc")),
-          programDir.filePath(QStringLiteral("../share/shelfmark/help/shelfmark.qhc"))}) {
+          programDir.filePath(QStringLiteral(SHELFMARK_INSTALLED_HELP "/shelfmark.qhc"))}) {
         if (QFileInfo::exists(candidate))
             return QDir::cleanPath(candidate);
     }
