@@ -24,4 +24,12 @@ for variant in release sanitize; do
     echo "== $variant tests"
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" || status=1
 done
+# What the fault and kill matrix found, step by step (written by tst_fault_matrix).
+for variant in release sanitize; do
+    table="$root/build/$variant/fault-matrix.txt"
+    if [ -f "$table" ]; then
+        echo "== fault and kill matrix ($variant build)"
+        cat "$table"
+    fi
+done
 exit $status

@@ -6,6 +6,7 @@
 #include "SystemFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace shelfmark {
@@ -120,9 +121,13 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
     SystemFile source;
     if (const int error = source.open(from, SystemFile::Access::ReadOnly))
         return IoResult::fromErrno(what, error);
+    // A target that is not there yet takes the source's mode; any other failure to read the
+    // target's mode stops the copy, rather than silently changing who may read the file.
     int mode = SystemFile::permissionsOf(target);
-    if (mode < 0)
+    if (mode == -ENOENT)
         mode = source.permissions();
+    if (mode < 0)
+        return IoResult::fromErrno(what, -mode);
     if (SystemFile::exists(temp)) {
         if (const int error = SystemFile::remove(temp))
             return IoResult::fromErrno(what, error);
@@ -150,10 +155,8 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
         if (got < blockSize)
             break;
     }
-    if (mode >= 0) {
-        if (const int error = copy.setPermissions(mode))
-            return abandon(error);
-    }
+    if (const int error = copy.setPermissions(mode))
+        return abandon(error);
     if (const int error = copy.sync())
         return abandon(error);
     copy.close();
