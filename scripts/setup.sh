@@ -8,6 +8,7 @@ packages=(
   libqt6svg6
   g++ cmake ninja-build clang-format xvfb xauth xdotool fonts-liberation fonts-liberation2 poppler-utils
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
+  clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )
 
 missing=()
