@@ -6,10 +6,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <malloc.h>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -23,9 +26,21 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
-// Resident memory in kB.
+int descriptorsOn(const QString &path)
+{
+    int count = 0;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        count += fd.symLinkTarget() == target;
+    return count;
+}
+
+// Resident memory in kB, after the allocator has handed back what it holds free, so that
+// what is measured is memory in use rather than fragmentation.
 qint64 residentKb()
 {
+    malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -90,7 +105,9 @@ void TestLoad::longSession()
     };
 
     QRandomGenerator random(13);
-    const int descriptors = openDescriptors();
+    // Both taken once the session has settled (fonts loaded, caches filled).
+    int descriptors = 0;
+    qsizetype objects = 0;
     qint64 settledKb = 0;
     int added = 0;
     QMap<QString, int> done;
@@ -156,19 +173,29 @@ void TestLoad::longSession()
             ++done[QStringLiteral("search")];
         }
         QCOMPARE(h.platform.pendingAnswers(), 0);
+        // The recorded events would grow with the session; only failures matter here.
+        QCOMPARE(h.platform.takeEvents().filter(QStringLiteral("Cannot")), QStringList());
         QCOMPARE(h.title(), shownTitle());
 
         if (step % 100 == 0) {
             QVERIFY2(fileMatchesModel(), qPrintable(QStringLiteral("after step %1").arg(step)));
             QCOMPARE(h.window->recordCount(), model.size());
             QCOMPARE(h.list()->entries().size(), model.size());
-            QCOMPARE(openDescriptors(), descriptors);
-            if (step == 100)
+            if (step == std::min(1000, steps)) {
                 settledKb = residentKb();
+                descriptors = openDescriptors();
+                objects = h.window->findChildren<QObject *>().size();
+            }
+            // No dialog, box or timer left behind by a command.
+            QVERIFY(objects == 0 || h.window->findChildren<QObject *>().size() == objects);
+            // Qt may close what it opened early (fonts); nothing may pile up, and the catalogue
+            // is open exactly once.
+            QVERIFY2(descriptors == 0 || openDescriptors() <= descriptors,
+                     qPrintable(QString::number(openDescriptors())));
+            QCOMPARE(descriptorsOn(h.fixture.path()), 1);
         }
     }
     QVERIFY(fileMatchesModel());
-    QCOMPARE(h.platform.messages().filter(QStringLiteral("Cannot")), QStringList());
     const qint64 growthKb = residentKb() - settledKb;
     qInfo("%d steps (%s) in %lld ms on %d records; resident memory grew by %lld kB", steps,
           qPrintable([&] {
@@ -179,8 +206,9 @@ void TestLoad::longSession()
           }()),
           timer.elapsed(), kRecords, growthKb);
 #ifndef SHELFMARK_SANITIZED
-    // The model and the catalogue grow by a few hundred records; the rest must not grow.
-    QVERIFY2(growthKb < 32 * 1024, qPrintable(QString::number(growthKb)));
+    // Past the first thousand steps (caches filled) the catalogue, the model and the index
+    // list grow by a few hundred records; the rest may grow by little more than 1 kB a step.
+    QVERIFY2(growthKb < 16 * 1024, qPrintable(QString::number(growthKb)));
 #endif
 }
 
