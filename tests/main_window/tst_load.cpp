@@ -184,10 +184,13 @@ void TestLoad::longSession()
             if (step == std::min(1000, steps)) {
                 settledKb = residentKb();
                 descriptors = openDescriptors();
-                objects = h.window->findChildren<QObject *>().size();
             }
+            // Some objects are made on first use only (the first delete's, say).
+            if (step == std::min(2000, steps))
+                objects = h.window->findChildren<QObject *>().size();
             // No dialog, box or timer left behind by a command.
-            QVERIFY(objects == 0 || h.window->findChildren<QObject *>().size() == objects);
+            const qsizetype alive = h.window->findChildren<QObject *>().size();
+            QVERIFY2(objects == 0 || alive <= objects, qPrintable(QString::number(alive)));
             // Qt may close what it opened early (fonts); nothing may pile up, and the catalogue
             // is open exactly once.
             QVERIFY2(descriptors == 0 || openDescriptors() <= descriptors,
