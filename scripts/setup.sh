@@ -9,6 +9,7 @@ packages=(
   g++ cmake ninja-build clang-format xvfb xauth xdotool fonts-liberation fonts-liberation2 poppler-utils
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
   appstream desktop-file-utils dpkg-dev
+  clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )
 
 missing=()

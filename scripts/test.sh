@@ -25,6 +25,18 @@ for variant in release sanitize; do
     echo "== $variant tests"
     ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" || status=1
 done
+echo "== fuzzing the record decoder and the file reader"
+bash "$root/scripts/fuzz.sh" 60 || status=1
+
 echo "== Debian package"
 bash "$root/scripts/check_deb.sh" "$root/build/release" || status=1
+
+# What the fault and kill matrix found, step by step (written by tst_fault_matrix).
+for variant in release sanitize; do
+    table="$root/build/$variant/fault-matrix.txt"
+    if [ -f "$table" ]; then
+        echo "== fault and kill matrix ($variant build)"
+        cat "$table"
+    fi
+done
 exit $status

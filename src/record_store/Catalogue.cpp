@@ -7,6 +7,7 @@
 #include "SystemFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace shelfmark {
@@ -129,9 +130,13 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
     SystemFile source;
     if (const int error = source.open(from, SystemFile::Access::ReadOnly))
         return IoResult::fromErrno(what, error);
+    // A target that is not there yet takes the source's mode; any other failure to read the
+    // target's mode stops the copy, rather than silently changing who may read the file.
     int mode = SystemFile::permissionsOf(copy.finalPath());
-    if (mode < 0)
+    if (mode == -ENOENT)
         mode = source.permissions();
+    if (mode < 0)
+        return IoResult::fromErrno(what, -mode);
     if (SystemFile::exists(temp)) {
         if (const int error = SystemFile::remove(temp))
             return IoResult::fromErrno(what, error);

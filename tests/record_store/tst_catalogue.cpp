@@ -274,6 +274,8 @@ void TestCatalogue::failedCopyLeavesTheTargetAsItWas_data()
     QTest::addColumn<QString>("target");
     QTest::newRow("source cannot be opened") << FileOp::Open << ENOENT << "BOOK.DAT";
     QTest::newRow("source cannot be read") << FileOp::Read << EIO << "BOOK.DAT";
+    // The copy would otherwise take the source's mode and change who may read the backup.
+    QTest::newRow("the target's mode cannot be read") << FileOp::Stat << EIO << "book.dat";
     QTest::newRow("copy cannot be made") << FileOp::Create << EACCES << "book.TMP";
     QTest::newRow("disk full") << FileOp::Write << ENOSPC << "book.TMP";
     QTest::newRow("sync fails") << FileOp::Sync << EIO << "book.TMP";
