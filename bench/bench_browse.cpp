@@ -47,7 +47,11 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BOOK.DAT"));
-    makeCatalogue(path, records);
+    // The last record's title is its own, so that the step onto it looks through the whole file.
+    makeCatalogue(path, records, [records](int number, BookRecord &record) {
+        if (number == records)
+            record.SetField(Field::Title, "The very last book of the catalogue");
+    });
 
     QtPlatform platform;
     QElapsedTimer timer;
