@@ -47,9 +47,7 @@ void EditCommands::run(const Steps &steps)
     Platform &platform = m_window.platform();
     if (steps.entersEditing)
         m_window.EnterEditing();
-    // The box's own text keeps every character; its block breaks are line breaks.
-    QString selected = box->textCursor().selectedText();
-    selected.replace(QChar::ParagraphSeparator, u'\n');
+    const QString selected = box->selectedText();
     if (steps.clearsClipboard)
         platform.clearClipboard();
     if (steps.copiesSelection)

@@ -88,11 +88,16 @@ bool FieldBox::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
+QString FieldBox::selectedText() const
+{
+    return textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
 QMimeData *FieldBox::createMimeDataFromSelection() const
 {
     // Plain text from the selection itself: Qt's copy turns a no-break space into a space.
     auto *mime = new QMimeData;
-    mime->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    mime->setText(selectedText());
     return mime;
 }
 

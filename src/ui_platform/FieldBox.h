@@ -17,6 +17,8 @@ public:
     // Every character as it was set, typed or pasted; a line break reads "\n". Unlike
     // toPlainText(), which turns a no-break space into a space and U+2028 into "\n".
     QString text() const;
+    // The selected text with every character kept and its line breaks as "\n".
+    QString selectedText() const;
     // A change made by the program: not limited and not reported as a key.
     void setText(const QString &text);
 
