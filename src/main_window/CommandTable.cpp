@@ -2,8 +2,6 @@
 
 #include "MainWindow.h"
 
-#include <cstring>
-
 namespace shelfmark {
 namespace {
 
@@ -91,14 +89,5 @@ constexpr Command kCommands[] = {
 } // namespace
 
 std::span<const Command> commandTable() { return kCommands; }
-
-const Command *findCommand(const char *name)
-{
-    for (const Command &command : kCommands) {
-        if (std::strcmp(command.name, name) == 0)
-            return &command;
-    }
-    return nullptr;
-}
 
 } // namespace shelfmark

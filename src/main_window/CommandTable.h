@@ -44,6 +44,5 @@ struct Command {
 };
 
 std::span<const Command> commandTable();
-const Command *findCommand(const char *name);
 
 } // namespace shelfmark

@@ -218,17 +218,6 @@ int DataFile::undoWrite(qint64 start, qint64 written, const QByteArray &old, qin
     return error;
 }
 
-IoResult DataFile::truncateToRecords(qint32 count)
-{
-    if (!isWritable())
-        return IoResult::failure(QStringLiteral("Cannot shorten %1").arg(name()), m_refusal);
-    int error = m_file.truncate(qint64(std::max(count, 0)) * RecordLength);
-    if (error == 0)
-        error = m_file.sync();
-    return error == 0 ? IoResult::success()
-                      : IoResult::fromErrno(QStringLiteral("Cannot shorten %1").arg(name()), error);
-}
-
 QString DataFile::tempPath() const
 {
     return QFileInfo(SystemFile::finalPath(m_path)).dir().filePath(QStringLiteral("BOOK.TMP"));

@@ -56,9 +56,6 @@ public:
     // Writes record count + 1, refusing when the file's length no longer gives count records
     // (another program changed it), since the new record would then land in the wrong place.
     IoResult appendRecord(qint32 count, const BookRecord &buffer);
-    // Cuts the file to count records (used to undo an append that could not be completed).
-    IoResult truncateToRecords(qint32 count);
-
     // Rewrites the catalogue without record number of count. The other records are copied in
     // order into BOOK.TMP beside it, which is synced and then renamed over the catalogue in one
     // step, so the file is at every moment either wholly old or wholly new. When the catalogue

@@ -21,7 +21,6 @@ public:
 
     // The file the rename will replace (the end of target's links).
     const QString &finalPath() const { return m_final; }
-    const QString &tempPath() const { return m_temp; }
 
     // Creates the temporary file tempPath, which must not exist yet. Returns 0 or errno.
     int create(const QString &tempPath);
