@@ -7,19 +7,11 @@
 #include "HelpTopics.h"
 #include "Platform.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace shelfmark {
 
 QString backupPathIn(const QString &folder)
 {
-    const QDir dir(folder);
-    const QString lower = dir.filePath(QStringLiteral("book.dat"));
-    const QString upper = dir.filePath(QStringLiteral("BOOK.DAT"));
-    if (!QFileInfo::exists(lower) && QFileInfo::exists(upper))
-        return upper;
-    return lower;
+    return Catalogue::pathIn(folder, QStringLiteral("book.dat"), QStringLiteral("BOOK.DAT"));
 }
 
 BackupCommands::BackupCommands(MainWindow &window, EditingMode &editing)

@@ -16,17 +16,22 @@ Catalogue::Catalogue(QString path) : m_file(std::move(path)) {}
 
 QString Catalogue::pathIn(const QString &folder)
 {
+    return pathIn(folder, QStringLiteral("BOOK.DAT"), QStringLiteral("book.dat"));
+}
+
+QString Catalogue::pathIn(const QString &folder, const QString &name, const QString &otherName)
+{
     const QDir dir(folder);
-    const QString upper = dir.filePath(QStringLiteral("BOOK.DAT"));
-    const QString lower = dir.filePath(QStringLiteral("book.dat"));
-    // QFileInfo::exists follows links; a dangling BOOK.DAT link still names the catalogue.
-    const auto present = [](const QString &path) {
-        const QFileInfo info(path);
+    const QString path = dir.filePath(name);
+    const QString other = dir.filePath(otherName);
+    // QFileInfo::exists follows links; a dangling link still names the file.
+    const auto present = [](const QString &candidate) {
+        const QFileInfo info(candidate);
         return info.exists() || info.isSymLink();
     };
-    if (!present(upper) && present(lower))
-        return lower;
-    return upper;
+    if (!present(path) && present(other))
+        return other;
+    return path;
 }
 
 IoResult Catalogue::recount()

@@ -20,6 +20,8 @@ public:
     // BOOK.DAT in folder. A catalogue copied from a FAT medium may be named book.dat: when
     // only that one is there, it is the catalogue.
     static QString pathIn(const QString &folder);
+    // name in folder, or otherName when only that one is there.
+    static QString pathIn(const QString &folder, const QString &name, const QString &otherName);
 
     // Opens the file (creating it when missing), counts its records and makes record 1
     // current, 0 for an empty catalogue. A file that cannot be opened for changes is opened
