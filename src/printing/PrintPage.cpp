@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace shelfmark {
 namespace {
 
@@ -31,19 +33,63 @@ void makeRoomForLine(PrintJob &job)
     job.setCurrentY(page::FirstLineY);
 }
 
-void printLine(PrintJob &job, int x, QStringView text)
-{
-    makeRoomForLine(job);
-    job.setCurrentX(x);
-    job.printText(text.toString());
-    job.endLine();
-}
-
 QStringView withoutLeadingBlanks(QStringView text)
 {
     while (text.startsWith(u' '))
         text = text.mid(1);
     return text;
+}
+
+// How much of text, printed from x, stays within the printable width: all of it; else the
+// part before the last blank that fits; else, for a word wider than the room, as many of its
+// characters as fit. Never nothing of a text that has something, so that every line moves on.
+qsizetype fittingLength(const PrintJob &job, int x, QStringView text)
+{
+    const int room = job.pageWidth() - x;
+    const auto fits = [&](qsizetype length) {
+        return job.textWidth(text.first(length).toString()) <= room;
+    };
+    if (fits(text.size()))
+        return text.size();
+    // Widths grow with the length, so the longest prefix that fits is found by halving.
+    qsizetype low = 0;
+    qsizetype high = text.size() - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low > 0 && text.at(low) == u' ')
+        return low;
+    const qsizetype blank = text.first(low).lastIndexOf(u' ');
+    if (blank > 0)
+        return blank;
+    return std::max<qsizetype>(low, 1);
+}
+
+// One printed line from x; the caller has made sure it fits.
+void printPiece(PrintJob &job, int x, QStringView piece)
+{
+    makeRoomForLine(job);
+    job.setCurrentX(x);
+    job.printText(piece.toString());
+    job.endLine();
+}
+
+// Prints text from x and ends the line. A line that would pass the right edge of the page is
+// broken where it leaves the page and goes on from x on the lines below, its leading blanks
+// dropped as at every break.
+void printLine(PrintJob &job, int x, QStringView text)
+{
+    for (;;) {
+        const qsizetype length = fittingLength(job, x, text);
+        printPiece(job, x, text.first(length));
+        text = withoutLeadingBlanks(text.mid(length));
+        if (text.isEmpty())
+            return;
+    }
 }
 
 // Lets the windows repaint during a long printout; user input waits, so that no command can
@@ -118,7 +164,9 @@ void PrintRule(PrintJob &job)
     job.setPenWidth(page::RulePenWidth);
     job.endLine();
     makeRoomForLine(job);
-    job.drawLine(page::LeftMargin, job.currentY(), page::RuleEndX, job.currentY());
+    // On paper narrower than the rule, it ends at the edge of what the printer can reach.
+    const int end = std::min(page::RuleEndX, job.pageWidth());
+    job.drawLine(page::LeftMargin, job.currentY(), end, job.currentY());
     job.endLine();
 }
 
@@ -141,8 +189,7 @@ void PrintField(PrintJob &job, Field field, const QString &value)
     if (field == Field::Author || field == Field::Publisher || field == Field::Description) {
         PrintLongText(job, value);
     } else {
-        job.printText(value);
-        job.endLine();
+        printLine(job, job.currentX(), value);
     }
 }
 
@@ -173,18 +220,19 @@ void WrapLongLine(PrintJob &job, QStringView paragraph)
     qsizetype p = 0;
     while (p < paragraph.size()) {
         const QStringView window = paragraph.mid(p, page::BreakWindow);
-        if (window.size() < page::BreakWindow) {
-            printLine(job, page::LongTextX, withoutLeadingBlanks(window));
-            letWindowsRepaint();
-            return;
-        }
+        const bool rest = window.size() < page::BreakWindow;
         const qsizetype blank = window.lastIndexOf(u' ');
         // Without a blank past the window's first character there is no break point: the
         // word is broken after the window's last character instead.
-        const qsizetype cut = blank > 0 ? blank : window.size();
-        printLine(job, page::LongTextX, withoutLeadingBlanks(window.first(cut)));
+        const qsizetype cut = rest || blank <= 0 ? window.size() : blank;
+        const QStringView piece = withoutLeadingBlanks(window.first(cut));
+        // A piece wider than the page breaks earlier, and the next window starts there.
+        const qsizetype printed = fittingLength(job, page::LongTextX, piece);
+        printPiece(job, page::LongTextX, piece.first(printed));
         letWindowsRepaint();
-        p += cut;
+        if (rest && printed == piece.size())
+            return;
+        p += cut - piece.size() + printed;
     }
 }
 

@@ -49,11 +49,13 @@ void PrintPage(PrintJob &job, const PageContent &content);
 void PrintBanner(PrintJob &job);
 void PrintRule(PrintJob &job);
 void PrintDateLine(PrintJob &job, const QDate &date, const QTime &time);
+// A value that would pass the right edge of the page goes on below, from where it started.
 void PrintField(PrintJob &job, Field field, const QString &value);
 // Prints each paragraph of text from X = 3400; a carriage return or a line break of the field
 // box ends a paragraph, a line feed after a carriage return is dropped.
 void PrintLongText(PrintJob &job, const QString &text);
-// A paragraph of more than 80 characters, broken at the last blank of each 72-character window.
+// A paragraph of more than 80 characters, broken at the last blank of each 72-character window,
+// or earlier where a line would pass the right edge of the page.
 void WrapLongLine(PrintJob &job, QStringView paragraph);
 
 } // namespace shelfmark

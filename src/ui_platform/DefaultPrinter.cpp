@@ -71,6 +71,10 @@ public:
         m_painter.drawText(QPointF(device(m_x), device(m_y) + metrics.ascent()), text);
         m_x += fromDevice(metrics.horizontalAdvance(text));
     }
+    int textWidth(const QString &text) const override
+    {
+        return fromDevice(QFontMetricsF(m_font, &m_printer).horizontalAdvance(text));
+    }
     void nextZone() override
     {
         const QFontMetricsF metrics(m_font, &m_printer);
@@ -89,6 +93,10 @@ public:
     int pageHeight() const override
     {
         return fromDevice(m_printer.pageRect(QPrinter::DevicePixel).height());
+    }
+    int pageWidth() const override
+    {
+        return fromDevice(m_printer.pageRect(QPrinter::DevicePixel).width());
     }
 
     void setPenWidth(int pixels) override { m_painter.setPen(QPen(Qt::black, pixels)); }

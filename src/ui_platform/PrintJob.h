@@ -26,6 +26,8 @@ public:
 
     // Prints at the current position and leaves it just after the text, on the same line.
     virtual void printText(const QString &text) = 0;
+    // The width of text in the current font.
+    virtual int textWidth(const QString &text) const = 0;
     // Moves X to the next print zone of the current font (see nextZoneX).
     virtual void nextZone() = 0;
     // X becomes 0 and Y moves down by one line of the current font.
@@ -34,6 +36,8 @@ public:
     virtual int lineHeight() const = 0;
     // The height of the printable area; a line that would pass its bottom belongs on a new page.
     virtual int pageHeight() const = 0;
+    // The width of the printable area; text that passes its right edge is lost on paper.
+    virtual int pageWidth() const = 0;
 
     // In device pixels of the printer.
     virtual void setPenWidth(int pixels) = 0;

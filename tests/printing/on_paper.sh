@@ -17,7 +17,8 @@ for tool in cupsd lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept lp
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
 done
 ppd=lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
-[ -f /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd ] || skip "cups-filters' PDF printer is not installed"
+ppd_file=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+[ -f "$ppd_file" ] || skip "cups-filters' PDF printer is not installed"
 
 work=$(mktemp -d)
 chmod 755 "$work" # the filters run as lp and must reach the spool below
@@ -145,6 +146,38 @@ mapfile -t documents < <(job_documents)
 for document in "${documents[@]:1}"; do
     [ "$(pages_of "$document")" = 1 ] || fail "$document: one page expected"
     pdftotext "$document" - | grep -q "Paper Trail" || fail "$document: the record is missing"
+done
+
+# The queue's paper in points: "WIDTH HEIGHT", and the part a printer reaches, "LLX LLY URX URY"
+# from the bottom-left corner.
+ppd_value() { sed -n "s|^\*$1 $2/[^:]*: \"\(.*\)\"|\1|p" "$ppd_file"; }
+# Every word on paper as "XMIN YMIN XMAX YMAX WORD", in points from the top-left corner.
+words_on_paper() {
+    pdftotext -bbox "$1" - | sed -n 's|.*<word xMin="\([0-9.]*\)" yMin="\([0-9.]*\)" xMax="\([0-9.]*\)" yMax="\([0-9.]*\)">\(.*\)</word>.*|\1 \2 \3 \4 \5|p'
+}
+
+for size in A4 Letter; do
+    echo "== record 3, wider than the paper's printable width, on $size"
+    lpadmin -p PDFFILE -o PageSize="$size"
+    said=$("$driver" 1 3)
+    grep -q '^message' <<<"$said" && fail "$size: unexpected message: $said"
+    wait_for_queue
+    read -r width height <<<"$(ppd_value PaperDimension "$size")"
+    read -r llx lly urx ury <<<"$(ppd_value ImageableArea "$size")"
+    page=$(pdftotext -bbox "$out" - | sed -n 's|.*<page width="\([0-9.]*\)" height="\([0-9.]*\)">.*|\1 \2|p')
+    [ "$page" = "$width.000000 $height.000000" ] || fail "$size: the paper is $page, not $width x $height"
+    words=$(words_on_paper "$out")
+    # Half a point of slack for the rounding of positions to twips.
+    outside=$(awk -v left="$llx" -v right="$urx" -v top="$((height - ury))" -v bottom="$((height - lly))" \
+        '$1 < left - 0.5 || $3 > right + 0.5 || $2 < top - 0.5 || $4 > bottom + 0.5' <<<"$words")
+    [ -z "$outside" ] || fail "$size: words outside the printable area ($llx..$urx points across):
+$outside"
+    # Every character of every value, in the order they were drawn; blanks and line breaks
+    # aside, since a line broken at the edge of the paper goes on below.
+    mapfile -t values < <(sed -n 's/^value //p' <<<"$said")
+    [ "${#values[@]}" = 9 ] || fail "$size: the driver named ${#values[@]} values"
+    text=$(pdftotext -raw "$out" - | tr -d ' \n')
+    expect_in_order "$text" "${values[@]// /}"
 done
 
 echo "== a stopped printer"

@@ -1,6 +1,8 @@
-// Prints record 2 of a small catalogue through the program's own print command on the real
-// default printer: print_driver COPIES. The dialog is answered as a user would (Specific
-// Record 2, the copies, date and time on); every message the program shows goes to stdout.
+// Prints a record of a small catalogue through the program's own print command on the real
+// default printer: print_driver COPIES [RECORD]. Record 2 (the default) is an ordinary book,
+// record 3 one whose texts are as wide as its fields allow. The dialog is answered as a user
+// would (Specific Record, the copies, date and time on); every message the program shows goes
+// to stdout, and so does each value printed, as "value TEXT" with its line breaks as blanks.
 #include "CatalogueFixture.h"
 #include "ScriptedPlatform.h"
 
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString copies = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("1");
+    const QString record = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("2");
 
     CatalogueFixture fixture;
     BookRecord second;
@@ -38,17 +41,46 @@ int main(int argc, char **argv)
     second.SetField(Field::Type, "Fiction");
     second.SetField(Field::Pages, "321");
     second.SetField(Field::Price, "12.50");
-    fixture.writeBytes(makeRecord("First Book").bytes().toByteArray()
-                       + second.bytes().toByteArray());
+    // Wide letters in every long line: an 80-character Author and a full 72-character window
+    // cross the printable width of A4 and of Letter in the page's 12 pt italic.
+    BookRecord wide;
+    wide.SetField(Field::Title,
+                  "Wandering Through the Wide World of Woolly Mammoths and Wombats, Vol 2");
+    wide.SetField(
+        Field::Author,
+        "Wilhelmina Montgomery-Worthington and Maximilian Hawthorne-Whitmore (editors) 19");
+    wide.SetField(Field::Year, "1999");
+    wide.SetField(Field::Publisher, "Worldwide Museum Press of the Northern Highlands, "
+                                    "Membership Department, Windermere");
+    wide.SetField(
+        Field::Description,
+        "WOMBATS WANDER WESTWARD WHENEVER MAMMOTHS MARCH MOURNFULLY MOUNTAINWARD, "
+        "WHILE WOMBLING WALRUSES WATCH WARILY.\r\n"
+        "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"
+        "mmmmmmmmmmmmmmmmmmmmmm\r\n"
+        "Seventy-five characters of Mammoth, Wombat and Walrus: Wholly Wonderful WW.");
+    wide.SetField(Field::ISBN, "978-0-00-000000-0");
+    wide.SetField(Field::Type, "Reference Work, Multi-Volume");
+    wide.SetField(Field::Pages, "1234567890");
+    wide.SetField(Field::Price, "WWW 1234567.89");
+    fixture.writeBytes(makeRecord("First Book").bytes().toByteArray() + second.bytes().toByteArray()
+                       + wide.bytes().toByteArray());
+    const BookRecord &printed = record == QLatin1String("3") ? wide : second;
+    for (Field field : {Field::Title, Field::Author, Field::Year, Field::Publisher, Field::ISBN,
+                        Field::Type, Field::Pages, Field::Price, Field::Description}) {
+        QString value = QString::fromLatin1(printed.FieldText(field));
+        std::printf("value %s\n",
+                    qPrintable(value.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    }
 
     ScriptedPlatform platform;
     platform.setAnswerOkByDefault(true);
     platform.setPrinter(&startDefaultPrintJob);
     platform.setDate(QDate(1996, 1, 8));
     platform.setTime(QTime(21, 5));
-    platform.onNextDialog([copies](QDialog &dialog) {
+    platform.onNextDialog([copies, record](QDialog &dialog) {
         dialog.findChild<QRadioButton *>(QStringLiteral("optSpecific"))->click();
-        dialog.findChild<QLineEdit *>(QStringLiteral("txtRecord"))->setText(QStringLiteral("2"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("txtRecord"))->setText(record);
         dialog.findChild<QComboBox *>(QStringLiteral("cboCopies"))->setEditText(copies);
         dialog.findChild<QCheckBox *>(QStringLiteral("chkPrintDateTime"))->click();
         dialog.findChild<QPushButton *>(QStringLiteral("Command1"))->click();

@@ -30,19 +30,19 @@ PageContent content(bool allFields)
     return page;
 }
 
-QStringList print(const PageContent &page, int pageHeight = 15840)
+QStringList print(const PageContent &page, int pageHeight = 15840, int pageWidth = 20000)
 {
     auto log = std::make_shared<QStringList>();
-    RecordingPrintJob job(log, pageHeight);
+    RecordingPrintJob job(log, pageHeight, pageWidth);
     PrintPage(job, page);
     return *log;
 }
 
 // The texts one long text prints, each with its X, from a label line at Y 0.
-QStringList longTextLines(const QString &text)
+QStringList longTextLines(const QString &text, int pageWidth = 20000)
 {
     auto log = std::make_shared<QStringList>();
-    RecordingPrintJob job(log);
+    RecordingPrintJob job(log, 15840, pageWidth);
     job.setFontSize(12);
     job.setCurrentX(3600);
     PrintLongText(job, text);
@@ -72,6 +72,9 @@ private slots:
     void dateLineIsEnglish();
     void longTexts_data();
     void longTexts();
+    void longTextsAtTheRightEdge_data();
+    void longTextsAtTheRightEdge();
+    void shortValuesAndRuleAtTheRightEdge();
     void recordPastTheBottomGoesOnANewPage();
     void zones_data();
     void zones();
@@ -183,6 +186,64 @@ void TestPrintPage::longTexts()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(longTextLines(text), lines);
+}
+
+void TestPrintPage::longTextsAtTheRightEdge_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    // The page ends 20 characters after X 3400 (12 pt is 120 twips a character here).
+    const QString twenty(20, u'a');
+    QString words; // nine words of nine letters, 89 characters
+    for (int i = 0; i < 9; ++i)
+        words += QStringLiteral("abcdefghi ");
+    words.chop(1);
+    const QString two = QStringLiteral("abcdefghi abcdefghi");
+
+    QTest::newRow("exactly to the edge") << twenty << QStringList{twenty};
+    QTest::newRow("the word past the edge goes below")
+        << QStringLiteral("aaaa bbbb cccc dddd eeee")
+        << QStringList{QStringLiteral("aaaa bbbb cccc dddd"), QStringLiteral("eeee")};
+    QTest::newRow("a word ending at the edge stays")
+        << QStringLiteral("aaaa bbbb cccc ddddd  eeee")
+        << QStringList{QStringLiteral("aaaa bbbb cccc ddddd"), QStringLiteral("eeee")};
+    QTest::newRow("a word wider than the page")
+        << QString(45, u'z') << QStringList{QString(20, u'z'), QString(20, u'z'), QString(5, u'z')};
+    // The 72-character windows start where the last printed line stopped.
+    QTest::newRow("over 80, each window cut to the page")
+        << words << QStringList{two, two, two, two, QStringLiteral("abcdefghi")};
+    QTest::newRow("paragraphs each wrapped")
+        << QStringLiteral("aaaa bbbb cccc dddd eeee\r\nffff")
+        << QStringList{QStringLiteral("aaaa bbbb cccc dddd"), QStringLiteral("eeee"),
+                       QStringLiteral("ffff")};
+}
+
+void TestPrintPage::longTextsAtTheRightEdge()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(longTextLines(text, 3400 + 20 * 120), lines);
+}
+
+void TestPrintPage::shortValuesAndRuleAtTheRightEdge()
+{
+    PageContent page = content(false);
+    page.printed[size_t(Field::Title)] = true;
+    page.values[size_t(Field::Title)] = QStringLiteral("Dune Messiah Children");
+    // Ten characters of room after the Title's colon, at X 3600.
+    const QStringList printed = print(page, 15840, 4800);
+    const QStringList expected = {
+        QStringLiteral("720,1440 Times New Roman 25 bold italic: ShelfMark 1.1 "),
+        QStringLiteral("4220,1440 Times New Roman 10 bold italic: for Windows"),
+        QStringLiteral("line 720,2240 4800,2240 pen 8"),
+        QStringLiteral("720,2440 Arial 12 bold: Title     "),
+        QStringLiteral("3360,2440 Arial 12 bold: : "),
+        QStringLiteral("3600,2440 Times New Roman 12 italic: Dune"),
+        QStringLiteral("3600,2680 Times New Roman 12 italic: Messiah"),
+        QStringLiteral("3600,2920 Times New Roman 12 italic: Children"),
+        QStringLiteral("line 720,3400 4800,3400 pen 8"),
+    };
+    QCOMPARE(printed, expected);
 }
 
 void TestPrintPage::recordPastTheBottomGoesOnANewPage()

@@ -10,7 +10,7 @@ void RecordingPrintJob::printText(const QString &text)
     if (m_italic)
         font += QStringLiteral(" italic");
     m_log->append(QStringLiteral("%1,%2 %3: %4").arg(m_x).arg(m_y).arg(font, text));
-    m_x += int(text.size()) * charWidth();
+    m_x += textWidth(text);
 }
 
 void RecordingPrintJob::drawLine(int x1, int y1, int x2, int y2)

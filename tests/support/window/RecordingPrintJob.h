@@ -14,11 +14,13 @@ namespace shelfmark::test {
 //   "line 720,2240 10000,2240 pen 8"                            a drawn line
 //   "page"  a new page of the same document,  "end"  the document handed over.
 // A character is size * 10 twips wide (so a zone is 14 of those), a line size * 20 high.
+// The page is wider than any line of the layout unless a test makes it narrow.
 class RecordingPrintJob : public PrintJob
 {
 public:
-    explicit RecordingPrintJob(std::shared_ptr<QStringList> log, int pageHeight = 15840)
-        : m_log(std::move(log)), m_pageHeight(pageHeight)
+    explicit RecordingPrintJob(std::shared_ptr<QStringList> log, int pageHeight = 15840,
+                               int pageWidth = 20000)
+        : m_log(std::move(log)), m_pageHeight(pageHeight), m_pageWidth(pageWidth)
     {}
 
     // endDocument() answers false with this reason.
@@ -33,6 +35,7 @@ public:
     int currentX() const override { return m_x; }
     int currentY() const override { return m_y; }
     void printText(const QString &text) override;
+    int textWidth(const QString &text) const override { return int(text.size()) * charWidth(); }
     void nextZone() override { m_x = nextZoneX(m_x, PrintZoneCharacters * charWidth()); }
     void endLine() override
     {
@@ -41,6 +44,7 @@ public:
     }
     int lineHeight() const override { return int(m_size * 20); }
     int pageHeight() const override { return m_pageHeight; }
+    int pageWidth() const override { return m_pageWidth; }
     void setPenWidth(int pixels) override { m_pen = pixels; }
     void drawLine(int x1, int y1, int x2, int y2) override;
     void newPage() override;
@@ -52,6 +56,7 @@ private:
 
     std::shared_ptr<QStringList> m_log;
     int m_pageHeight;
+    int m_pageWidth;
     QString m_name = QStringLiteral("Arial");
     qreal m_size = 12;
     bool m_bold = false;
