@@ -49,7 +49,7 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
     for (size_t i = 0; i < modes.size(); ++i) {
         auto *box = new QCheckBox(QString::fromLatin1(modes[i].caption), frame);
         box->setObjectName(QString::fromLatin1(modes[i].box));
-        box->setFont(QFont());
+        box->setFont(ownFont(font()));
         setTextColor(box, darkBlue);
         const BoxPlace &place = boxPlaces[i];
         box->setGeometry(twipsRect(place.left, place.top, place.width, 255));

@@ -51,7 +51,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     // The frame's caption style stays on the frame; its own controls use the dialog's font.
     auto inFrame = [&](QWidget *control, const char *name, const QRect &place) {
         control->setObjectName(QString::fromLatin1(name));
-        control->setFont(font());
+        control->setFont(ownFont(font()));
         setTextColor(control, Qt::black);
         control->setGeometry(twipsRect(place.left(), place.top(), place.width(), place.height()));
     };

@@ -20,7 +20,7 @@ inline const QColor blue(0, 0, 255);
 
 // The background of a window, panel, box or list (painted by the control itself).
 void setBackgroundColor(QWidget *widget, const QColor &color);
-// The text colour of a label, box or list.
+// The text colour of a label, box or list while it is enabled; disabled, its text is grey.
 void setTextColor(QWidget *widget, const QColor &color);
 
 } // namespace shelfmark

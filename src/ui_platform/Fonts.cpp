@@ -33,4 +33,10 @@ QFont programFont(Face face, qreal points, bool bold, bool italic)
     return font;
 }
 
+QFont ownFont(QFont font)
+{
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
 } // namespace shelfmark
