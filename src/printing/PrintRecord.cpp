@@ -114,15 +114,22 @@ void PrintRecord(RecordWindow &window)
         return;
 
     const std::optional<double> typed = numberFromEntry(copiesText);
-    // A half goes to the even neighbour, as for a record number.
-    const double copies = typed ? std::nearbyint(*typed) : 0;
-    if (!typed || copies > MaxCopies) {
+    if (!typed) {
         notice(window, QStringLiteral("Sorry, the number of copies must be a number !"));
+        return;
+    }
+    // A half goes to the even neighbour, as for a record number.
+    const double copies = std::nearbyint(*typed);
+    if (copies > MaxCopies) {
+        notice(
+            window,
+            QStringLiteral("Sorry, the number of copies cannot be more than %1 !").arg(MaxCopies));
         return;
     }
     if (dialog.optSpecific->isChecked() && !chooseRecord(window, dialog.txtRecord->text()))
         return;
-    printCopies(window, contentOf(window, dialog), static_cast<qint64>(copies));
+    // Below one copy nothing is printed; the count is only converted once it is in range.
+    printCopies(window, contentOf(window, dialog), copies < 1 ? 0 : static_cast<qint64>(copies));
 }
 
 } // namespace shelfmark

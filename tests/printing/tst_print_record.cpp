@@ -68,6 +68,8 @@ private slots:
     void recordEntry();
     void copies_data();
     void copies();
+    void copiesLimit_data();
+    void copiesLimit();
     void cancelAndWindowClose_data();
     void cancelAndWindowClose();
     void chosenFieldsOnly();
@@ -133,6 +135,9 @@ void TestPrintRecord::recordEntry_data()
                                      << "Two";
     QTest::newRow("last, with blanks") << " 3 " << false << "Three"
                                        << "Three";
+    // Read as typed: a no-break space is not one of the blanks a number may have around it.
+    QTest::newRow("no-break space") << QStringLiteral("3") + QChar(0x00A0) << true << ""
+                                    << "One";
 }
 
 void TestPrintRecord::recordEntry()
@@ -163,6 +168,7 @@ void TestPrintRecord::copies_data()
     QTest::newRow("0") << "0" << 0 << QStringList();
     QTest::newRow("3") << "3" << 3 << QStringList();
     QTest::newRow("2.5 rounds to 2") << "2.5" << 2 << QStringList();
+    QTest::newRow("below zero, far") << "-1e300" << 0 << QStringList();
     QTest::newRow("not a number") << "two" << 0
                                   << QStringList{notice(QStringLiteral(
                                          "Sorry, the number of copies must be a number !"))};
@@ -196,6 +202,36 @@ void TestPrintRecord::copies()
         expected << QStringLiteral("normal");
         QCOMPARE(h.platform.events(), expected);
     }
+}
+
+void TestPrintRecord::copiesLimit_data()
+{
+    QTest::addColumn<QString>("copies");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("32767") << "32767" << true;
+    QTest::newRow("32767.5 rounds to 32768") << "32767.5" << false;
+    QTest::newRow("40000") << "40000" << false;
+    QTest::newRow("beyond a double") << "1e400" << false;
+}
+
+void TestPrintRecord::copiesLimit()
+{
+    QFETCH(QString, copies);
+    QFETCH(bool, allowed);
+    WindowHarness h;
+    startWithThree(h);
+    // A count that is allowed starts printing and stops at the first refused job.
+    const QString refused = QStringLiteral("The printer \"P\" is stopped.");
+    h.platform.refuseJobs(refused);
+    h.platform.answerNext(MessageAnswer::Ok);
+    h.platform.onNextDialog(
+        answer([copies](PrintDialog &dialog) { dialog.cboCopies->setEditText(copies); }));
+    runPrint(h);
+    const QString said =
+        allowed ? QStringLiteral("The record could not be printed.\n\n") + refused
+                : QStringLiteral("Sorry, the number of copies cannot be more than 32767 !");
+    QCOMPARE(h.platform.messages(), QStringList{notice(said)});
+    QCOMPARE(h.platform.events().count(QStringLiteral("print job")), allowed ? 1 : 0);
 }
 
 void TestPrintRecord::cancelAndWindowClose_data()
@@ -249,11 +285,13 @@ void TestPrintRecord::unsavedEditsArePrinted()
 {
     WindowHarness h;
     startWithThree(h);
-    h.box(QStringLiteral("txtTitle"))->setText(QStringLiteral("Edited"));
+    // Printed as the box holds it: the no-break space kept, the markup as text.
+    const QString edited = QStringLiteral("Edited") + QChar(0x00A0) + QStringLiteral("<b>x</b>");
+    h.box(QStringLiteral("txtTitle"))->setText(edited);
     h.platform.onNextDialog(answer({}));
     runPrint(h);
-    QCOMPARE(printedTitle(h.platform.printedJobs().value(0)), QStringLiteral("Edited"));
-    QCOMPARE(h.box(QStringLiteral("txtTitle"))->text(), QStringLiteral("Edited"));
+    QCOMPARE(printedTitle(h.platform.printedJobs().value(0)), edited);
+    QCOMPARE(h.box(QStringLiteral("txtTitle"))->text(), edited);
 }
 
 void TestPrintRecord::printerFailures_data()
