@@ -8,6 +8,7 @@
 
 #include "DefaultPrinter.h"
 #include "MainWindow.h"
+#include "PrintPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <cstdio>
 
 using namespace shelfmark;
@@ -29,45 +31,35 @@ int main(int argc, char **argv)
     const QString record = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("2");
 
     CatalogueFixture fixture;
-    BookRecord second;
-    second.SetField(Field::Title, "Paper Trail");
-    second.SetField(Field::Author, "Ada Quill");
-    second.SetField(Field::Year, "1996");
-    second.SetField(Field::Publisher, "Shelf House");
-    second.SetField(Field::Description,
-                    "Opening paragraph of a description that is long enough to be broken into "
-                    "two printed lines by the wrapping rule.\r\nSecond paragraph.");
-    second.SetField(Field::ISBN, "0-123-45678-9");
-    second.SetField(Field::Type, "Fiction");
-    second.SetField(Field::Pages, "321");
-    second.SetField(Field::Price, "12.50");
+    // Fields in the file's order: Title, Author, Year, Publisher, Description, ISBN, Type,
+    // Pages, Price.
+    const auto book = [](const std::array<const char *, FieldCount> &values) {
+        BookRecord made;
+        for (int i = 0; i < FieldCount; ++i)
+            made.SetField(static_cast<Field>(i), values[size_t(i)]);
+        return made;
+    };
+    const BookRecord second =
+        book({"Paper Trail", "Ada Quill", "1996", "Shelf House",
+              "Opening paragraph of a description that is long enough to be broken into "
+              "two printed lines by the wrapping rule.\r\nSecond paragraph.",
+              "0-123-45678-9", "Fiction", "321", "12.50"});
     // Wide letters in every long line: an 80-character Author and a full 72-character window
     // cross the printable width of A4 and of Letter in the page's 12 pt italic.
-    BookRecord wide;
-    wide.SetField(Field::Title,
-                  "Wandering Through the Wide World of Woolly Mammoths and Wombats, Vol 2");
-    wide.SetField(
-        Field::Author,
-        "Wilhelmina Montgomery-Worthington and Maximilian Hawthorne-Whitmore (editors) 19");
-    wide.SetField(Field::Year, "1999");
-    wide.SetField(Field::Publisher, "Worldwide Museum Press of the Northern Highlands, "
-                                    "Membership Department, Windermere");
-    wide.SetField(
-        Field::Description,
-        "WOMBATS WANDER WESTWARD WHENEVER MAMMOTHS MARCH MOURNFULLY MOUNTAINWARD, "
-        "WHILE WOMBLING WALRUSES WATCH WARILY.\r\n"
-        "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"
-        "mmmmmmmmmmmmmmmmmmmmmm\r\n"
-        "Seventy-five characters of Mammoth, Wombat and Walrus: Wholly Wonderful WW.");
-    wide.SetField(Field::ISBN, "978-0-00-000000-0");
-    wide.SetField(Field::Type, "Reference Work, Multi-Volume");
-    wide.SetField(Field::Pages, "1234567890");
-    wide.SetField(Field::Price, "WWW 1234567.89");
+    const BookRecord wide = book(
+        {"Wandering Through the Wide World of Woolly Mammoths and Wombats, Vol 2",
+         "Wilhelmina Montgomery-Worthington and Maximilian Hawthorne-Whitmore (editors) 19", "1999",
+         "Worldwide Museum Press of the Northern Highlands, Membership Department, Windermere",
+         "WOMBATS WANDER WESTWARD WHENEVER MAMMOTHS MARCH MOURNFULLY MOUNTAINWARD, "
+         "WHILE WOMBLING WALRUSES WATCH WARILY.\r\n"
+         "Mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"
+         "mmmmmmmmmmmmmmmmmmmmmm\r\n"
+         "Seventy-five characters of Mammoth, Wombat and Walrus: Wholly Wonderful WW.",
+         "978-0-00-000000-0", "Reference Work, Multi-Volume", "1234567890", "WWW 1234567.89"});
     fixture.writeBytes(makeRecord("First Book").bytes().toByteArray() + second.bytes().toByteArray()
                        + wide.bytes().toByteArray());
     const BookRecord &printed = record == QLatin1String("3") ? wide : second;
-    for (Field field : {Field::Title, Field::Author, Field::Year, Field::Publisher, Field::ISBN,
-                        Field::Type, Field::Pages, Field::Price, Field::Description}) {
+    for (Field field : printedFieldOrder()) {
         QString value = QString::fromLatin1(printed.FieldText(field));
         std::printf("value %s\n",
                     qPrintable(value.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
