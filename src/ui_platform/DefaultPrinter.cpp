@@ -27,6 +27,9 @@ public:
     explicit QtPrintJob(const QPrinterInfo &printer)
         : m_queue(printer.printerName()), m_printer(printer, QPrinter::HighResolution)
     {
+        // QPrinter starts on the locale's paper whatever the queue's default is; CUPS would
+        // then scale the page to the paper, and the layout would not be the one measured.
+        m_printer.setPageSize(printer.defaultPageSize());
         m_font.setPointSizeF(12);
     }
 

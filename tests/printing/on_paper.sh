@@ -166,6 +166,9 @@ for size in A4 Letter; do
     read -r llx lly urx ury <<<"$(ppd_value ImageableArea "$size")"
     page=$(pdftotext -bbox "$out" - | sed -n 's|.*<page width="\([0-9.]*\)" height="\([0-9.]*\)">.*|\1 \2|p')
     [ "$page" = "$width.000000 $height.000000" ] || fail "$size: the paper is $page, not $width x $height"
+    # Drawn on that paper, not scaled onto it by the queue from another size.
+    drawn=$(pdfinfo "$(job_documents | tail -1)" | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p')
+    [ "$drawn" = "$width $height" ] || fail "$size: the page was drawn on $drawn points"
     words=$(words_on_paper "$out")
     # Half a point of slack for the rounding of positions to twips.
     outside=$(awk -v left="$llx" -v right="$urx" -v top="$((height - ury))" -v bottom="$((height - lly))" \
