@@ -2,6 +2,7 @@
 #include "BookRecord.h"
 #include "Catalogue.h"
 #include "DataFile.h"
+#include "FieldRule.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ void checkText(QByteArrayView bytes)
         const qsizetype width = fieldWidth(field);
         check(record.rawField(field).size() == width, "field width");
         check(record.FieldText(field)
-                  == trimTrailingSpaces(bytes.first(std::min(bytes.size(), width))),
+                  == trimTrailingSpaces(bytes.first(FieldRule::fittingLength(bytes, width))),
               "field text");
     }
 }

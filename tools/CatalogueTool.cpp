@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "CsvTable.h"
 #include "DataFile.h"
+#include "FieldRule.h"
 #include "ReplacementFile.h"
 #include "SystemFile.h"
 #include "Windows1252.h"
@@ -137,26 +138,6 @@ bool writeAll(QIODevice &out, const QByteArray &bytes, QTextStream &err)
     return false;
 }
 
-// Why the program's boxes could not have typed the byte at index of a field, or empty. Only
-// the description box takes line breaks, and it stores each as 13 10.
-QString foreignByte(Field field, QByteArrayView bytes, qsizetype index)
-{
-    const auto byte = static_cast<unsigned char>(bytes[index]);
-    const bool lineBreakByte = byte == 13 || byte == 10;
-    if (lineBreakByte && field == Field::Description) {
-        const bool paired = byte == 13 ? index + 1 < bytes.size() && bytes[index + 1] == '\n'
-                                       : index > 0 && bytes[index - 1] == '\r';
-        if (paired)
-            return QString();
-        return QStringLiteral("a line break byte outside a 13 10 pair");
-    }
-    if (lineBreakByte)
-        return QStringLiteral("a line break in a one-line field");
-    if (byte < 0x20 || byte == 0x7F)
-        return QStringLiteral("a control character");
-    return QString();
-}
-
 QString hexByte(unsigned char byte)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
@@ -239,12 +220,11 @@ int checkCatalogue(const QString &path, QTextStream &out, QTextStream &err)
         for (const Field field : kFields) {
             const QByteArrayView bytes = record.rawField(field);
             for (qsizetype i = 0; i < bytes.size(); ++i) {
-                const QString why = foreignByte(field, bytes, i);
-                if (why.isEmpty())
+                const QString why = FieldRule::faultAt(bytes, i);
+                if (why.isNull())
                     continue;
                 out << "record " << number << ", " << columnName(field) << ", byte " << i + 1
-                    << ": " << hexByte(static_cast<unsigned char>(bytes[i])) << ", " << why
-                    << ", which ShelfMark could not have written\n";
+                    << ": " << hexByte(static_cast<unsigned char>(bytes[i])) << ", " << why << '\n';
                 ++problems;
             }
         }
@@ -367,7 +347,11 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
                 recordRefused = true;
                 continue;
             }
-            const QByteArray bytes = encodeWindows1252(value);
+            qsizetype nuls = 0;
+            const QByteArray bytes = FieldRule::normalized(encodeWindows1252(value), &nuls);
+            if (nuls > 0)
+                err << where << ": " << columnName(field) << " holds " << nuls
+                    << (nuls == 1 ? " NUL" : " NULs") << ", left out\n";
             const int width = fieldWidth(field);
             if (bytes.size() > width) {
                 if (options.cutLongFields) {

@@ -1,5 +1,7 @@
 #include "BookRecord.h"
 
+#include "FieldRule.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,7 +18,7 @@ QByteArrayView trimTrailingSpaces(QByteArrayView bytes)
 void BookRecord::SetField(Field field, QByteArrayView bytes)
 {
     const FieldLayout layout = fieldLayout(field);
-    const qsizetype copied = std::min<qsizetype>(bytes.size(), layout.width);
+    const qsizetype copied = FieldRule::fittingLength(bytes, layout.width);
     char *target = m_bytes.data() + layout.offset;
     if (copied > 0)
         std::memcpy(target, bytes.data(), static_cast<size_t>(copied));

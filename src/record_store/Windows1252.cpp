@@ -1,5 +1,7 @@
 #include "Windows1252.h"
 
+#include "FieldRule.h"
+
 #include <array>
 
 namespace shelfmark {
@@ -77,20 +79,11 @@ QByteArray fieldFromBoxText(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size() + 16);
-    forEachCodePoint(text, [&bytes](char32_t c) {
-        if (isLineBreak(c))
-            bytes.append("\r\n", 2);
-        else
-            bytes.append(toByte(c));
-    });
-    return bytes;
+    forEachCodePoint(text,
+                     [&bytes](char32_t c) { bytes.append(isLineBreak(c) ? '\n' : toByte(c)); });
+    return FieldRule::normalized(bytes);
 }
 
-int storedLength(QStringView text)
-{
-    int length = 0;
-    forEachCodePoint(text, [&length](char32_t c) { length += isLineBreak(c) ? 2 : 1; });
-    return length;
-}
+int storedLength(QStringView text) { return int(fieldFromBoxText(text).size()); }
 
 } // namespace shelfmark

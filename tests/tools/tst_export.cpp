@@ -149,7 +149,8 @@ void TestExport::roundTripIsByteIdentical_data()
     QTest::newRow("quotes and commas")
         << titled("\"Quoted\" title, with commas") + record({"a,b", "\"", "", ",\",\""});
     QTest::newRow("line breaks") << record({"T", "", "", "", "one\r\ntwo\r\n\r\nfour"})
-                                        + record({"U", "", "", "", "\r\n"});
+                                        + record({"U\r\nV", "", "", "", "\r\n"});
+    QTest::newRow("TAB and other control bytes") << record({"", "a\tb", "", "\x7F", "\x01\x1F"});
     QTest::newRow("every Windows-1252 character") << everyWindows1252Character();
     QTest::newRow("fields full to their width") << fullFields();
     QTest::newRow("leading spaces and blank fields")
@@ -231,17 +232,13 @@ void TestExport::checkFindsDamage_data()
                        "399 as spaces"};
     QTest::newRow("a zero byte in a title")
         << titled("Dune") + titled(QByteArray("Du\0ne", 5))
-        << QStringList{"record 2, Title, byte 3: 0x00, a control character"};
+        << QStringList{"record 2, Title, byte 3: 0x00, a NUL, which ShelfMark never stores"};
     QTest::newRow("line breaks out of place")
-        << record({"A\r\nB", "", "", "", "x\ny\rz"})
-        << QStringList{"record 1, Title, byte 2: 0x0D, a line break in a one-line field",
-                       "record 1, Title, byte 3: 0x0A, a line break in a one-line field",
+        << record({"A\r\nB\n", "", "", "", "x\ny\rz"})
+        << QStringList{"record 1, Title, byte 5: 0x0A, a line break byte outside a 13 10 pair",
                        "record 1, Description, byte 2: 0x0A, a line break byte outside a 13 10 "
                        "pair",
-                       "record 1, Description, byte 4: 0x0D", "damaged, 4 problems"};
-    QTest::newRow("tab and delete")
-        << record({"", "a\tb", "", "\x7F"})
-        << QStringList{"record 1, Author, byte 2: 0x09", "record 1, Publisher, byte 1: 0x7F"};
+                       "record 1, Description, byte 4: 0x0D", "damaged, 3 problems"};
 }
 
 void TestExport::checkFindsDamage()
