@@ -1,9 +1,16 @@
 #include "FieldRule.h"
 
+#include <algorithm>
+
 namespace shelfmark {
 
 QByteArray FieldRule::normalized(QByteArrayView bytes, qsizetype *nulsDropped)
 {
+    if (nulsDropped)
+        *nulsDropped = 0;
+    const auto special = [](char byte) { return byte == '\0' || byte == '\r' || byte == '\n'; };
+    if (std::none_of(bytes.begin(), bytes.end(), special))
+        return bytes.toByteArray();
     QByteArray result;
     result.reserve(bytes.size());
     qsizetype nuls = 0;

@@ -61,9 +61,12 @@ QString decodeWindows1252(QByteArrayView bytes)
 
 QByteArray encodeWindows1252(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    forEachCodePoint(text, [&bytes](char32_t c) { bytes.append(toByte(c)); });
+    // One byte per character at most: written in place, cut to what was written.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    qsizetype written = 0;
+    forEachCodePoint(text, [out, &written](char32_t c) { out[written++] = toByte(c); });
+    bytes.truncate(written);
     return bytes;
 }
 

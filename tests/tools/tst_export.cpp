@@ -264,18 +264,19 @@ void TestExport::importRefusesAndWritesNothing_data()
     QTest::newRow("title one byte too long")
         << kHeader + "Fine,,,,,,,,\r\n" + QByteArray(71, 't') + ",,,,,,,,\r\n" + "Also fine,,,,,,,,"
         << int(ExitDamaged)
-        << QStringList{"record 2 (line 3): Title is 71 bytes, more than its 70; not written",
-                       "1 record was refused, so OUT.DAT was not written"};
+        << QStringList{
+               "record 2 (line 3, column 1): Title is 71 bytes, more than its 70; not written",
+               "1 record was refused, so OUT.DAT was not written"};
     QTest::newRow("line breaks count two")
         << kHeader + ",,,,\"" + QByteArray(648, 'd') + "\r\n\",,,,\r\n" + ",,,,\""
                + QByteArray(649, 'd') + "\r\n\",,,,\r\n"
         << int(ExitDamaged)
-        << QStringList{"record 2 (line 4): Description is 651 bytes, more than its 650"};
+        << QStringList{"record 2 (line 4, column 5): Description is 651 bytes, more than its 650"};
     QTest::newRow("character outside Windows-1252")
         << kHeader + "Ok,\xE4\xB8\xAD,,,,,,,\r\n"
         << int(ExitDamaged)
-        << QStringList{"record 1 (line 2): Author holds \"\xE4\xB8\xAD\", which a catalogue "
-                       "cannot store"};
+        << QStringList{"record 1 (line 2, column 2): Author holds \"\xE4\xB8\xAD\" (U+4E2D), which "
+                       "a catalogue cannot store"};
     QTest::newRow("too few values") << kHeader + "a,b,c\r\n"
                                     << int(ExitDamaged)
                                     << QStringList{"record 1 (line 2): 3 values where the header "
@@ -285,7 +286,8 @@ void TestExport::importRefusesAndWritesNothing_data()
         << int(ExitFailed) << QStringList{"the header names \"Cost\", which is no field"};
     QTest::newRow("quote never closed")
         << kHeader + "\"Open,,,,,,,,\r\n"
-        << int(ExitFailed) << QStringList{"line 2: a quoted value is never closed"};
+        << int(ExitFailed)
+        << QStringList{"in.csv, line 2, column 1: a quoted value is never closed"};
     QTest::newRow("not UTF-8") << kHeader + "\xE9t\xE9,,,,,,,,\r\n"
                                << int(ExitFailed) << QStringList{"not UTF-8 text"};
     QTest::newRow("empty file") << QByteArray() << int(ExitFailed) << QStringList{"no header row"};
@@ -317,8 +319,8 @@ void TestExport::importCutsWhenAsked()
     options.cutLongFields = true;
     const Run imported = runImport(folder.filePath("in.csv"), folder.filePath("OUT.DAT"), options);
     QCOMPARE(imported.code, int(ExitOk));
-    QVERIFY(imported.err.contains("record 1 (line 2): Title is 75 bytes; cut to its 70"));
-    QVERIFY(imported.err.contains("record 1 (line 2): Year is 5 bytes; cut to its 4"));
+    QVERIFY(imported.err.contains("record 1 (line 2, column 1): Title is 75 bytes; cut to its 70"));
+    QVERIFY(imported.err.contains("record 1 (line 2, column 3): Year is 5 bytes; cut to its 4"));
     QCOMPARE(readFile(folder.filePath("OUT.DAT")), record({QByteArray(70, 't'), "", "1995"}));
 }
 
@@ -407,8 +409,8 @@ void TestExport::commandLine_data()
     QTest::newRow("check") << QStringList{"BOOK.DAT", "--check"} << 0 << "BOOK.DAT: 1 record";
     QTest::newRow("two modes") << QStringList{"BOOK.DAT", "--csv", "--json"} << 2
                                << "give one of --csv, --json, --check, --from-csv";
-    QTest::newRow("force without import") << QStringList{"BOOK.DAT", "--csv", "--force"} << 2
-                                          << "--cut and --force go with --from-csv";
+    QTest::newRow("force without import")
+        << QStringList{"BOOK.DAT", "--csv", "--force"} << 2 << "--force goes with --from-csv";
     QTest::newRow("import without target")
         << QStringList{"--from-csv", "in.csv"} << 2 << "--from-csv needs FILE.csv and OUT.DAT";
 }
