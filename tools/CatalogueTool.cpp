@@ -95,7 +95,8 @@ QString shown(QStringView text)
     QString result;
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            result += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+            result += QStringLiteral("\\x")
+                      + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
             result += c;
     }
@@ -578,6 +579,20 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
         err << "Cannot open " << csvName << ": " << whyNot(csvPath, reason) << '\n';
         return ExitFailed;
     }
+    ReplacementFile file(outPath);
+    const QString outName = fileName(file.finalPath());
+    const QString what = QStringLiteral("Cannot write %1").arg(outName);
+    const auto failed = [&](int errorCode) {
+        const IoResult failure = IoResult::fromErrno(what, errorCode);
+        err << failure.what() << ": " << whyNot(file.finalPath(), failure.reason()) << '\n';
+        return ExitFailed;
+    };
+    if (SystemFile::exists(file.finalPath()) && !options.replaceExisting) {
+        err << outName << " already exists; --force replaces it\n";
+        return ExitFailed;
+    }
+    if (!QFileInfo(file.finalPath()).dir().exists())
+        return failed(ENOENT);
     CsvReader reader(csvFile, options.encoding, options.delimiter);
     if (!reader.isValid()) {
         err << reader.error() << '\n';
@@ -595,20 +610,7 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     if (!readHeader(header, csvName, options, columns, err))
         return ExitFailed;
 
-    ReplacementFile file(outPath);
-    const QString outName = fileName(file.finalPath());
-    const QString what = QStringLiteral("Cannot write %1").arg(outName);
-    const auto failed = [&](int errorCode) {
-        const IoResult failure = IoResult::fromErrno(what, errorCode);
-        err << failure.what() << ": " << whyNot(file.finalPath(), failure.reason()) << '\n';
-        return ExitFailed;
-    };
-    if (SystemFile::exists(file.finalPath()) && !options.replaceExisting) {
-        err << outName << " already exists; --force replaces it\n";
-        return ExitFailed;
-    }
-    if (QFileInfo(file.finalPath()).dir().exists())
-        removeStaleTemporaries(file.finalPath());
+    removeStaleTemporaries(file.finalPath());
     const QString temporary = temporaryNameFor(file.finalPath());
     int created = file.createUnnamed(temporary);
     if (created == EOPNOTSUPP || created == EISDIR || created == EINVAL)
