@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -282,29 +283,45 @@ private:
     bool m_ok = true;
 };
 
-void appendJsonString(QByteArray &out, const QString &text)
+// text as a JSON string, written in place: each character takes at most six bytes (\u00XX),
+// and text decoded from Windows-1252 holds no surrogate.
+void appendJsonString(QByteArray &out, QStringView text)
 {
-    out.append('"');
+    const qsizetype start = out.size();
+    out.resize(start + 2 + text.size() * 6);
+    char *p = out.data() + start;
+    *p++ = '"';
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"': out.append("\\\""); break;
-        case u'\\': out.append("\\\\"); break;
-        case u'\n': out.append("\\n"); break;
-        case u'\r': out.append("\\r"); break;
-        case u'\t': out.append("\\t"); break;
-        case u'\b': out.append("\\b"); break;
-        case u'\f': out.append("\\f"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out.append("\\u00").append(
-                    QByteArray::number(c.unicode(), 16).rightJustified(2, '0'));
-            else if (c.unicode() < 0x80)
-                out.append(char(c.unicode()));
-            else
-                out.append(QStringView(&c, 1).toUtf8());
+        const char16_t u = c.unicode();
+        const char escaped = u == u'"'    ? '"'
+                             : u == u'\\' ? '\\'
+                             : u == u'\n' ? 'n'
+                             : u == u'\r' ? 'r'
+                             : u == u'\t' ? 't'
+                             : u == u'\b' ? 'b'
+                             : u == u'\f' ? 'f'
+                                          : '\0';
+        if (escaped != '\0') {
+            *p++ = '\\';
+            *p++ = escaped;
+        } else if (u < 0x20) {
+            constexpr char kHex[] = "0123456789abcdef";
+            p = std::copy_n("\\u00", 4, p);
+            *p++ = kHex[u >> 4];
+            *p++ = kHex[u & 0xF];
+        } else if (u < 0x80) {
+            *p++ = char(u);
+        } else if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
         }
     }
-    out.append('"');
+    *p++ = '"';
+    out.truncate(p - out.constData());
 }
 
 QString hexByte(unsigned char byte)
@@ -315,7 +332,7 @@ QString hexByte(unsigned char byte)
 // The first character of text that Windows-1252 cannot hold, or a null QString.
 QString unstorableCharacter(const QString &text, const QByteArray &encoded)
 {
-    if (encoded.count('?') == text.count(u'?'))
+    if (!encoded.contains('?'))
         return QString();
     const QString stored = decodeWindows1252(encoded);
     for (qsizetype i = 0, j = 0; i < text.size(); ++i, ++j) {

@@ -3,6 +3,7 @@
 #include "FieldRule.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace shelfmark {
@@ -10,6 +11,11 @@ namespace shelfmark {
 QByteArrayView trimTrailingSpaces(QByteArrayView bytes)
 {
     qsizetype end = bytes.size();
+    // Eight spaces at a time first: most of a field is padding, and every export reads it.
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+    std::uint64_t word = 0;
+    while (end >= 8 && (std::memcpy(&word, bytes.data() + end - 8, 8), word == kEightSpaces))
+        end -= 8;
     while (end > 0 && bytes[end - 1] == ' ')
         --end;
     return bytes.first(end);

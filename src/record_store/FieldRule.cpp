@@ -4,15 +4,16 @@
 
 namespace shelfmark {
 
-QByteArray FieldRule::normalized(QByteArrayView bytes, qsizetype *nulsDropped)
+QByteArray FieldRule::normalized(const QByteArray &bytes, qsizetype *nulsDropped)
 {
     if (nulsDropped)
         *nulsDropped = 0;
     const auto special = [](char byte) { return byte == '\0' || byte == '\r' || byte == '\n'; };
     if (std::none_of(bytes.begin(), bytes.end(), special))
-        return bytes.toByteArray();
-    QByteArray result;
-    result.reserve(bytes.size());
+        return bytes;
+    // Written in place: a lone line end grows to two bytes, so twice the room is enough.
+    QByteArray result(bytes.size() * 2, Qt::Uninitialized);
+    char *out = result.data();
     qsizetype nuls = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char byte = bytes[i];
@@ -21,11 +22,13 @@ QByteArray FieldRule::normalized(QByteArrayView bytes, qsizetype *nulsDropped)
         } else if (byte == '\r' || byte == '\n') {
             if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
                 ++i;
-            result.append("\r\n", 2);
+            *out++ = '\r';
+            *out++ = '\n';
         } else {
-            result.append(byte);
+            *out++ = byte;
         }
     }
+    result.truncate(out - result.constData());
     if (nulsDropped)
         *nulsDropped = nuls;
     return result;
