@@ -119,6 +119,19 @@ QString whyNot(const QString &path, const QString &reason)
     return reason;
 }
 
+// Opens path, or standard input for "-", for reading; says why not on err. Read in sequence,
+// so a pipe serves as well as a file.
+bool openInput(QFile &file, const QString &path, QTextStream &err)
+{
+    const bool opened = path == QLatin1String("-")
+                            ? file.open(STDIN_FILENO, QIODevice::ReadOnly)
+                            : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (opened)
+        return true;
+    err << "Cannot open " << fileName(path) << ": " << whyNot(path, file.errorString()) << '\n';
+    return false;
+}
+
 // A catalogue read from its start to its end, a piece at a time, from a file or a pipe. A last
 // fragment long enough to count as a record is one, its missing bytes spaces, as the program
 // reads it.
@@ -128,17 +141,7 @@ public:
     bool open(const QString &path, QTextStream &err)
     {
         m_name = fileName(path);
-        const bool opened = path == QLatin1String("-")
-                                ? m_file.open(STDIN_FILENO, QIODevice::ReadOnly)
-                                : (m_file.setFileName(path), m_file.open(QIODevice::ReadOnly));
-        QString reason = m_file.errorString();
-        if (opened && QFileInfo(m_file.fileName()).isDir()) {
-            reason = QString::fromLocal8Bit(std::strerror(EISDIR));
-        } else if (opened) {
-            return true;
-        }
-        err << "Cannot open " << m_name << ": " << whyNot(path, reason) << '\n';
-        return false;
+        return openInput(m_file, path, err);
     }
 
     // The next record; false at the end, or on a failed read (then failed() is true).
@@ -389,9 +392,11 @@ void removeStaleTemporaries(const QString &target)
     for (const QString &name : found) {
         bool number = false;
         const qint64 pid = name.mid(prefix.size()).chopped(4).toLongLong(&number);
-        if (!number || pid <= 0 || pid == QCoreApplication::applicationPid())
+        if (!number || pid <= 0)
             continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        // This process has not made one yet: one with its number is an earlier holder's.
+        const bool own = pid == QCoreApplication::applicationPid();
+        if (own || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
             SystemFile::remove(QDir(info.path()).filePath(name));
     }
 }
@@ -587,15 +592,8 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
 {
     const QString csvName = fileName(csvPath);
     QFile csvFile;
-    const bool opened = csvPath == QLatin1String("-")
-                            ? csvFile.open(STDIN_FILENO, QIODevice::ReadOnly)
-                            : (csvFile.setFileName(csvPath), csvFile.open(QIODevice::ReadOnly));
-    if (!opened || QFileInfo(csvFile.fileName()).isDir()) {
-        const QString reason =
-            opened ? QString::fromLocal8Bit(std::strerror(EISDIR)) : csvFile.errorString();
-        err << "Cannot open " << csvName << ": " << whyNot(csvPath, reason) << '\n';
+    if (!openInput(csvFile, csvPath, err))
         return ExitFailed;
-    }
     ReplacementFile file(outPath);
     const QString outName = fileName(file.finalPath());
     const QString what = QStringLiteral("Cannot write %1").arg(outName);

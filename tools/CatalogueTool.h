@@ -39,7 +39,7 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
               QTextStream &out, QTextStream &err);
 
 // Removes what an import killed before its end may have left beside target: a temporary of
-// its own whose process is gone.
+// this tool's whose process is gone.
 void removeStaleTemporaries(const QString &target);
 
 } // namespace shelfmark::tools

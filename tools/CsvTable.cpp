@@ -148,7 +148,9 @@ void CsvReader::detectDelimiter()
 
 bool CsvReader::fail(int line, int column, const QString &why)
 {
-    m_error = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(why);
+    // A failed read ends the text early: that, not what the text then seems to lack, is why.
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(why);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "Windows1252.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -556,7 +557,10 @@ void TestExport::onlyDeadRunsTemporariesAreRemoved()
     const QString living = ".OUT.DAT.shelfmark-export-1.tmp";
     const QString dead = ".OUT.DAT.shelfmark-export-99999999.tmp";
     const QString others = ".OTHER.DAT.shelfmark-export-99999999.tmp";
-    for (const QString &name : {living, dead, others, QStringLiteral("OUT.DAT.new")})
+    // One with this process's own number is an earlier process's: this one has made none.
+    const QString reused =
+        QStringLiteral(".OUT.DAT.shelfmark-export-%1.tmp").arg(QCoreApplication::applicationPid());
+    for (const QString &name : {living, dead, others, reused, QStringLiteral("OUT.DAT.new")})
         writeFile(folder.filePath(name), "x");
     removeStaleTemporaries(folder.filePath("OUT.DAT"));
     QCOMPARE(filesIn(fixture.folder()), (QStringList{others, living, "OUT.DAT.new"}));
