@@ -71,6 +71,7 @@ bool CsvReader::fill()
             const auto *file = qobject_cast<const QFileDevice *>(&m_in);
             if (file && file->error() != QFileDevice::NoError)
                 m_error = QStringLiteral("cannot read it: %1").arg(file->errorString());
+            m_cutCharacter = endsInsideCharacter();
             break;
         }
         if (!m_decoder) {
@@ -83,6 +84,8 @@ bool CsvReader::fill()
                 m_decoder.emplace(QStringConverter::Utf8);
             m_encoding = QString::fromLatin1(m_decoder->name());
         }
+        m_byteCount += bytes.size();
+        m_lastBytes = bytes.right(4);
         m_text += (*m_decoder)(bytes);
         m_badBytes = m_badBytes || m_decoder->hasError();
         // The byte order mark is no text, whichever codec read it.
@@ -93,6 +96,25 @@ bool CsvReader::fill()
         }
     }
     return m_text.size() > had;
+}
+
+bool CsvReader::endsInsideCharacter() const
+{
+    // The codec keeps the first bytes of a character for the next piece, and at the end
+    // drops them without a word.
+    if (!m_decoder)
+        return false;
+    const QByteArrayView name(m_decoder->name());
+    if (name.startsWith("UTF-16"))
+        return m_byteCount % 2 != 0;
+    if (name != "UTF-8")
+        return false;
+    qsizetype lead = m_lastBytes.size() - 1;
+    while (lead > 0 && (static_cast<unsigned char>(m_lastBytes[lead]) & 0xC0) == 0x80)
+        --lead;
+    const auto byte = static_cast<unsigned char>(m_lastBytes.isEmpty() ? 0 : m_lastBytes[lead]);
+    const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return needed > m_lastBytes.size() - lead;
 }
 
 bool CsvReader::atEnd() { return m_pos >= m_text.size() && !fill(); }
@@ -166,7 +188,7 @@ bool CsvReader::next(CsvRow &row)
     // An empty line (a spreadsheet's trailing one, say) is no row.
     for (;;) {
         if (atEnd())
-            return false;
+            return m_cutCharacter && failAtCut(1);
         if (peek() != u'\r' && peek() != u'\n')
             break;
         skipLineEnd();
@@ -234,9 +256,19 @@ bool CsvReader::next(CsvRow &row)
         }
         break;
     }
-    if (!atEnd())
-        skipLineEnd();
+    // The row is whole unless the text ended inside its last character.
+    if (atEnd())
+        return !m_cutCharacter || failAtCut(column);
+    skipLineEnd();
     return true;
+}
+
+bool CsvReader::failAtCut(int column)
+{
+    return fail(m_line, column,
+                QStringLiteral("the text ends inside a character, so it is not %1 text "
+                               "(--encoding names another)")
+                    .arg(m_encoding));
 }
 
 } // namespace shelfmark::tools

@@ -50,6 +50,8 @@ private:
     void skipLineEnd();
     void detectDelimiter();
     bool fail(int line, int column, const QString &why);
+    bool endsInsideCharacter() const;
+    bool failAtCut(int column);
 
     QIODevice &m_in;
     std::optional<QStringDecoder> m_decoder;
@@ -60,6 +62,9 @@ private:
     bool m_atStart = true;
     bool m_eof = false;
     bool m_badBytes = false;
+    bool m_cutCharacter = false;
+    qint64 m_byteCount = 0;
+    QByteArray m_lastBytes;
     int m_line = 1;
     QString m_error;
 };

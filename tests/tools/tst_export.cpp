@@ -335,6 +335,11 @@ void TestExport::theCsvFilesPeopleHave_data()
     QTest::newRow("not UTF-8: line and column")
         << QByteArray("Title,Author\r\nA,B\r\nC,\xE9t\xE9\r\n") << none << 2
         << "in.csv, line 3, column 2: bytes that are not UTF-8 text" << QByteArray();
+    QTest::newRow("not UTF-8 in its very last byte")
+        << QByteArray("Title\r\nCaf\xE9") << none << 2
+        << "in.csv, line 2, column 1: the text ends inside a character" << QByteArray();
+    QTest::newRow("UTF-16 cut in half") << QByteArray("\xFF\xFET\0i\0t\0l\0e\0\n\0A", 15) << none
+                                        << 2 << "the text ends inside a character" << QByteArray();
     QTest::newRow("an encoding nobody knows")
         << QByteArray("Title\r\nA\r\n") << QStringList{"--encoding", "klingon"} << 2
         << "\"klingon\" is no encoding" << QByteArray();
