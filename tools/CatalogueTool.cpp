@@ -358,13 +358,15 @@ QString described(const QString &character)
              QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
 }
 
-// NFC changes nothing in text without a combining mark or a character that composes, all of
-// which lie from U+0300 up.
-QString composed(const QString &text)
+// text in NFC: text itself, or the composed form kept in storage. NFC changes nothing in text
+// without a combining mark or a character that composes, all of which lie from U+0300 up.
+const QString &composed(const QString &text, QString &storage)
 {
     for (const QChar c : text) {
-        if (c.unicode() >= 0x300)
-            return text.normalized(QString::NormalizationForm_C);
+        if (c.unicode() >= 0x300) {
+            storage = text.normalized(QString::NormalizationForm_C);
+            return storage;
+        }
     }
     return text;
 }
@@ -550,8 +552,9 @@ bool recordFromRow(const CsvRow &row, qint64 number, const QList<std::optional<F
             }
             continue;
         }
-        const QString value = composed(row.values.at(c));
-        const QByteArray encoded = encodeWindows1252(value);
+        QString composedValue;
+        const QString &value = composed(row.values.at(c), composedValue);
+        QByteArray encoded = encodeWindows1252(value);
         const QString bad = unstorableCharacter(value, encoded);
         if (!bad.isNull()) {
             if (!options.replaceUnstorable) {
@@ -565,7 +568,7 @@ bool recordFromRow(const CsvRow &row, qint64 number, const QList<std::optional<F
                 << "; stored as \"?\"\n";
         }
         qsizetype nuls = 0;
-        const QByteArray bytes = FieldRule::normalized(encoded, &nuls);
+        const QByteArray bytes = FieldRule::normalized(std::move(encoded), &nuls);
         if (nuls > 0)
             err << where() << ": " << columnName(*field) << " holds " << plural(nuls, "NUL", "NULs")
                 << ", left out\n";

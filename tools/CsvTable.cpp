@@ -248,7 +248,7 @@ bool CsvReader::next(CsvRow &row)
             return fail(m_line, column,
                         QStringLiteral("bytes that are not %1 text (--encoding names another)")
                             .arg(m_encoding));
-        row.values.append(value);
+        row.values.append(std::move(value));
         if (!atEnd() && peek() == delimiter) {
             ++m_pos;
             ++column;

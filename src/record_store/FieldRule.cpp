@@ -4,7 +4,7 @@
 
 namespace shelfmark {
 
-QByteArray FieldRule::normalized(const QByteArray &bytes, qsizetype *nulsDropped)
+QByteArray FieldRule::normalized(QByteArray bytes, qsizetype *nulsDropped)
 {
     if (nulsDropped)
         *nulsDropped = 0;

@@ -19,7 +19,7 @@ class FieldRule
 public:
     // bytes as a field holds them: line breaks as 13 10, NULs left out. nulsDropped, when
     // given, receives how many NULs were left out.
-    static QByteArray normalized(const QByteArray &bytes, qsizetype *nulsDropped = nullptr);
+    static QByteArray normalized(QByteArray bytes, qsizetype *nulsDropped = nullptr);
     // A paste as a box takes it: every line break "\n", NULs left out.
     static QString pastedText(QStringView text);
     // How many of the bytes fit into width without cutting a 13 10 pair in half.

@@ -84,7 +84,7 @@ QByteArray fieldFromBoxText(QStringView text)
     bytes.reserve(text.size() + 16);
     forEachCodePoint(text,
                      [&bytes](char32_t c) { bytes.append(isLineBreak(c) ? '\n' : toByte(c)); });
-    return FieldRule::normalized(bytes);
+    return FieldRule::normalized(std::move(bytes));
 }
 
 int storedLength(QStringView text) { return int(fieldFromBoxText(text).size()); }
