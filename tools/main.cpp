@@ -66,8 +66,9 @@ DESCRIPTION
             rule is named with its line and column, and then nothing is written. The new
             file has no name until it is complete and synced; then it takes the name
             OUT.DAT. Killed at any moment, the tool leaves either nothing or the finished
-            file (where the file system cannot make a file without a name, a hidden
-            .OUT.DAT.shelfmark-export-PID.tmp, which the next run removes).
+            file, but for a hidden .OUT.DAT.shelfmark-export-PID.tmp in two cases (a file
+            system that cannot make a file without a name, and the moment before an
+            existing OUT.DAT is replaced), which the next import to OUT.DAT removes.
 
     A catalogue exported with --csv and read back with --from-csv is the same, byte for
     byte, as the one ShelfMark wrote.
