@@ -1,9 +1,12 @@
-// libFuzzer target: any bytes as a field, as box text and as a whole BOOK.DAT.
+// libFuzzer target: any bytes as a field, as box text, as a whole BOOK.DAT and as a CSV file.
 #include "BookRecord.h"
 #include "Catalogue.h"
+#include "CsvTable.h"
 #include "DataFile.h"
+#include "FieldRule.h"
 #include "Windows1252.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,7 +35,8 @@ void checkText(QByteArrayView bytes)
     const QByteArray stored = fieldFromBoxText(shown);
     check(storedLength(shown) == stored.size(), "stored length");
     check(fieldFromBoxText(boxTextFromField(stored)) == stored, "box text settles");
-    check(boxTextFromField(stored) == shown, "box text round trip");
+    // ... but for a NUL, which is never stored.
+    check(boxTextFromField(stored) == QString(shown).remove(QChar(0)), "box text round trip");
 
     // The same bytes as UTF-16 text, as a paste might bring: any code units, lone surrogates too.
     const QStringView pasted(reinterpret_cast<const char16_t *>(bytes.data()), bytes.size() / 2);
@@ -45,7 +49,7 @@ void checkText(QByteArrayView bytes)
         const qsizetype width = fieldWidth(field);
         check(record.rawField(field).size() == width, "field width");
         check(record.FieldText(field)
-                  == trimTrailingSpaces(bytes.first(std::min(bytes.size(), width))),
+                  == trimTrailingSpaces(bytes.first(FieldRule::fittingLength(bytes, width))),
               "field text");
     }
 }
@@ -104,6 +108,59 @@ void checkFile(QByteArrayView bytes)
     }
 }
 
+QList<tools::CsvRow> csvRows(const QByteArray &bytes, const QString &encoding,
+                             std::optional<QChar> delimiter, bool *sound)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    tools::CsvReader reader(device, encoding, delimiter);
+    QList<tools::CsvRow> rows;
+    tools::CsvRow row;
+    int line = 0;
+    while (reader.next(row)) {
+        check(row.line > line && !row.values.isEmpty(), "rows in order");
+        line = row.line;
+        rows.append(row);
+    }
+    *sound = reader.isValid() && reader.error().isEmpty();
+    return rows;
+}
+
+// The CSV reader in every encoding and delimiter; what it reads, written out again as CSV,
+// reads back as the same values.
+void checkCsv(const QByteArray &bytes)
+{
+    for (const char *encoding : {"", "windows-1252", "utf-16"}) {
+        for (const std::optional<QChar> delimiter :
+             {std::optional<QChar>(), std::optional<QChar>(u';')}) {
+            bool sound = false;
+            const QList<tools::CsvRow> rows =
+                csvRows(bytes, QString::fromLatin1(encoding), delimiter, &sound);
+            // A row of one empty value writes as an empty line, which is no row.
+            QByteArray again = "\r\n";
+            QList<QStringList> expected;
+            for (const tools::CsvRow &row : rows) {
+                if (row.values == QStringList{QString()})
+                    continue;
+                tools::appendCsvRow(again, row.values);
+                // UTF-8 holds no lone surrogate (UTF-16 input may): it is written as "?".
+                QStringList written;
+                for (const QString &value : row.values)
+                    written.append(QString::fromUtf8(value.toUtf8()));
+                expected.append(written);
+            }
+            bool soundAgain = false;
+            const QList<tools::CsvRow> reread = csvRows(again, QString(), u',', &soundAgain);
+            check(soundAgain, "written CSV reads");
+            check(reread.size() == expected.size(), "written CSV row count");
+            for (qsizetype i = 0; i < reread.size(); ++i)
+                check(reread.at(i).values == expected.at(i), "written CSV values");
+            Q_UNUSED(sound);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -111,5 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     checkText(bytes);
     checkFile(bytes);
+    checkCsv(bytes.toByteArray());
     return 0;
 }

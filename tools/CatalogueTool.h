@@ -1,30 +1,45 @@
 #pragma once
 
+#include <QChar>
 #include <QIODevice>
 #include <QString>
 #include <QTextStream>
+
+#include <optional>
 
 namespace shelfmark::tools {
 
 // What shelfmark-export returns to the shell.
 enum ExitCode { ExitOk = 0, ExitDamaged = 1, ExitFailed = 2 };
 
-// Every record of the catalogue at path as CSV (a header row, then one row per record) or as
-// a JSON array of objects, in UTF-8 on out. Problems go to err.
-int exportCsv(const QString &path, QIODevice &out, QTextStream &err);
+// Every record of the catalogue at path (or "-", standard input) as CSV (a header row, then
+// one row per record) or as a JSON array of objects, in UTF-8 on out, record by record.
+// formulaSafe marks values a spreadsheet would run as formulas. Problems go to err; a write
+// that does not reach out is ExitFailed.
+int exportCsv(const QString &path, QIODevice &out, QTextStream &err, bool formulaSafe = false);
 int exportJson(const QString &path, QIODevice &out, QTextStream &err);
 
-// Reports the record count, a partial record at the end, and every byte the program's boxes
-// could not have put in a field. ExitDamaged when there is either.
+// Reports every byte the program never writes, the record count and a partial record at the
+// end. ExitDamaged when there is either.
 int checkCatalogue(const QString &path, QTextStream &out, QTextStream &err);
 
 struct ImportOptions {
-    bool cutLongFields = false; // else a field longer than its width refuses the whole import
+    bool cutLongFields = false; // else a field longer than its width refuses the record
     bool replaceExisting = false;
+    bool replaceUnstorable = false; // else a character outside Windows-1252 refuses the record
+    bool ignoreUnknown = false;     // else a column that is no field refuses the import
+    QString encoding;               // empty: UTF-8, or what a byte order mark says
+    std::optional<QChar> delimiter; // none: taken from the header row
 };
 
-// Writes a new catalogue at outPath from a CSV made by exportCsv (columns in any order).
+// Writes a new catalogue at outPath from a CSV (or "-", standard input) such as exportCsv
+// writes, or a book list's export (columns in any order, known by the alias table). Nothing
+// is written unless every record is sound.
 int importCsv(const QString &csvPath, const QString &outPath, const ImportOptions &options,
               QTextStream &out, QTextStream &err);
+
+// Removes what an import killed before its end may have left beside target: a temporary of
+// this tool's whose process is gone.
+void removeStaleTemporaries(const QString &target);
 
 } // namespace shelfmark::tools

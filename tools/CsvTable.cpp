@@ -1,5 +1,7 @@
 #include "CsvTable.h"
 
+#include <QFileDevice>
+
 namespace shelfmark::tools {
 namespace {
 
@@ -14,18 +16,32 @@ bool needsQuotes(const QString &value)
     return false;
 }
 
+// What OWASP lists as the first characters of a value a spreadsheet takes for a formula.
+bool startsFormula(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    const QChar first = value.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t'
+           || first == u'\r';
+}
+
+// Read in pieces of this many bytes: small enough for any memory, large enough to be fast.
+constexpr qint64 kPieceSize = 1 << 18;
+
 } // namespace
 
-void appendCsvRow(QByteArray &out, const QStringList &values)
+void appendCsvRow(QByteArray &out, const QStringList &values, bool formulaSafe)
 {
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             out.append(',');
-        const QString &value = values.at(i);
+        QString value = values.at(i);
+        if (formulaSafe && startsFormula(value))
+            value.prepend(u'\'');
         if (needsQuotes(value)) {
-            QString quoted = value;
-            quoted.replace(u'"', QStringLiteral("\"\""));
-            out.append('"').append(quoted.toUtf8()).append('"');
+            value.replace(u'"', QStringLiteral("\"\""));
+            out.append('"').append(value.toUtf8()).append('"');
         } else {
             out.append(value.toUtf8());
         }
@@ -33,71 +49,226 @@ void appendCsvRow(QByteArray &out, const QStringList &values)
     out.append("\r\n");
 }
 
-bool parseCsv(const QString &text, QList<CsvRow> &rows, QString &error)
+CsvReader::CsvReader(QIODevice &in, const QString &encoding, std::optional<QChar> delimiter)
+    : m_in(in), m_encoding(encoding), m_delimiter(delimiter)
 {
-    rows.clear();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    // A row ends at LF or CR LF; a lone CR is text.
-    const auto endsRow = [&text, size](qsizetype at) {
-        return text[at] == u'\n' || (text[at] == u'\r' && at + 1 < size && text[at + 1] == u'\n');
-    };
-    while (i < size) {
-        // An empty line (a spreadsheet's trailing one, say) is no row.
-        if (endsRow(i)) {
-            i += text[i] == u'\r' ? 2 : 1;
-            ++line;
-            continue;
-        }
-        CsvRow row;
-        row.line = line;
-        for (;;) {
-            QString value;
-            if (i < size && text[i] == u'"') {
-                const int opened = line;
-                ++i;
-                for (;;) {
-                    if (i >= size) {
-                        error =
-                            QStringLiteral("line %1: a quoted value is never closed").arg(opened);
-                        return false;
-                    }
-                    const QChar c = text[i++];
-                    if (c == u'"') {
-                        if (i < size && text[i] == u'"') {
-                            value.append(u'"');
-                            ++i;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == u'\n')
-                        ++line;
-                    value.append(c);
-                }
-                if (i < size && text[i] != u',' && !endsRow(i)) {
-                    error = QStringLiteral("line %1: text after the closing quote of a value")
-                                .arg(line);
-                    return false;
-                }
-            } else {
-                while (i < size && text[i] != u',' && !endsRow(i))
-                    value.append(text[i++]);
-            }
-            row.values.append(value);
-            if (i < size && text[i] == u',') {
-                ++i;
-                continue;
-            }
+    if (!encoding.isEmpty()) {
+        m_decoder.emplace(encoding.toUtf8().constData());
+        if (!m_decoder->isValid())
+            m_error = QStringLiteral("\"%1\" is no encoding this program knows").arg(encoding);
+    }
+}
+
+bool CsvReader::fill()
+{
+    m_text.remove(0, m_pos);
+    m_pos = 0;
+    const qsizetype had = m_text.size();
+    while (!m_eof && m_text.size() == had) {
+        const QByteArray bytes = m_in.read(kPieceSize);
+        if (bytes.isEmpty()) {
+            m_eof = true;
+            const auto *file = qobject_cast<const QFileDevice *>(&m_in);
+            if (file && file->error() != QFileDevice::NoError)
+                m_error = QStringLiteral("cannot read it: %1").arg(file->errorString());
+            m_cutCharacter = endsInsideCharacter();
             break;
         }
-        if (i < size)
-            i += text[i] == u'\r' ? 2 : 1;
-        ++line;
-        rows.append(row);
+        if (!m_decoder) {
+            // A byte order mark names the encoding when none was given.
+            if (bytes.startsWith("\xFF\xFE"))
+                m_decoder.emplace(QStringConverter::Utf16LE);
+            else if (bytes.startsWith("\xFE\xFF"))
+                m_decoder.emplace(QStringConverter::Utf16BE);
+            else
+                m_decoder.emplace(QStringConverter::Utf8);
+            m_encoding = QString::fromLatin1(m_decoder->name());
+        }
+        m_byteCount += bytes.size();
+        m_lastBytes = bytes.right(4);
+        m_text += (*m_decoder)(bytes);
+        m_badBytes = m_badBytes || m_decoder->hasError();
+        // The byte order mark is no text, whichever codec read it.
+        if (m_atStart && !m_text.isEmpty()) {
+            m_atStart = false;
+            if (m_text.front() == QChar(0xFEFF))
+                m_text.remove(0, 1);
+        }
     }
+    return m_text.size() > had;
+}
+
+bool CsvReader::endsInsideCharacter() const
+{
+    // The codec keeps the first bytes of a character for the next piece, and at the end
+    // drops them without a word.
+    if (!m_decoder)
+        return false;
+    const QByteArrayView name(m_decoder->name());
+    if (name.startsWith("UTF-16"))
+        return m_byteCount % 2 != 0;
+    if (name != "UTF-8")
+        return false;
+    qsizetype lead = m_lastBytes.size() - 1;
+    while (lead > 0 && (static_cast<unsigned char>(m_lastBytes[lead]) & 0xC0) == 0x80)
+        --lead;
+    const auto byte = static_cast<unsigned char>(m_lastBytes.isEmpty() ? 0 : m_lastBytes[lead]);
+    const qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return needed > m_lastBytes.size() - lead;
+}
+
+bool CsvReader::atEnd() { return m_pos >= m_text.size() && !fill(); }
+
+void CsvReader::skipLineEnd()
+{
+    if (peek() == u'\r') {
+        ++m_pos;
+        if (!atEnd() && peek() == u'\n')
+            ++m_pos;
+    } else {
+        ++m_pos;
+    }
+    ++m_line;
+}
+
+void CsvReader::detectDelimiter()
+{
+    // The first row, read ahead as far as its end (or a megabyte, for a header with no end).
+    qsizetype i = m_pos;
+    bool quoted = false;
+    int commas = 0;
+    int semicolons = 0;
+    int tabs = 0;
+    for (;;) {
+        if (i >= m_text.size()) {
+            if (i - m_pos > (1 << 20))
+                break;
+            const qsizetype offset = i - m_pos;
+            if (!fill())
+                break;
+            i = m_pos + offset;
+        }
+        const QChar c = m_text.at(i++);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\r' || c == u'\n'))
+            break;
+        else if (!quoted && c == u',')
+            ++commas;
+        else if (!quoted && c == u';')
+            ++semicolons;
+        else if (!quoted && c == u'\t')
+            ++tabs;
+    }
+    if (commas == 0 && semicolons > 0 && tabs == 0)
+        m_delimiter = u';';
+    else if (commas == 0 && semicolons == 0 && tabs > 0)
+        m_delimiter = u'\t';
+    else
+        m_delimiter = u',';
+}
+
+bool CsvReader::fail(int line, int column, const QString &why)
+{
+    // A failed read ends the text early: that, not what the text then seems to lack, is why.
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(why);
+    return false;
+}
+
+bool CsvReader::next(CsvRow &row)
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (!m_delimiter) {
+        atEnd();
+        detectDelimiter();
+    }
+    const QChar delimiter = *m_delimiter;
+    // An empty line (a spreadsheet's trailing one, say) is no row.
+    for (;;) {
+        if (atEnd())
+            return m_cutCharacter && failAtCut(1);
+        if (peek() != u'\r' && peek() != u'\n')
+            break;
+        skipLineEnd();
+    }
+    row.line = m_line;
+    row.values.clear();
+    int column = 1;
+    for (;;) {
+        QString value;
+        if (!atEnd() && peek() == u'"') {
+            const int opened = m_line;
+            ++m_pos;
+            for (;;) {
+                if (atEnd())
+                    return fail(opened, column, QStringLiteral("a quoted value is never closed"));
+                // The run up to the next quote or line break goes in at once.
+                const qsizetype start = m_pos;
+                const qsizetype size = m_text.size();
+                const QChar *text = m_text.constData();
+                while (m_pos < size && text[m_pos] != u'"' && text[m_pos] != u'\r'
+                       && text[m_pos] != u'\n')
+                    ++m_pos;
+                value.append(QStringView(m_text).mid(start, m_pos - start));
+                if (m_pos == size)
+                    continue;
+                const QChar c = m_text.at(m_pos++);
+                if (c == u'"') {
+                    if (!atEnd() && peek() == u'"') {
+                        value.append(u'"');
+                        ++m_pos;
+                        continue;
+                    }
+                    break;
+                }
+                value.append(c);
+                // A CR LF inside the value is one line, counted at its LF.
+                if (c == u'\n' || (c == u'\r' && (atEnd() || peek() != u'\n')))
+                    ++m_line;
+            }
+            if (!atEnd() && peek() != delimiter && peek() != u'\r' && peek() != u'\n')
+                return fail(m_line, column,
+                            QStringLiteral("text after the closing quote of a value"));
+        } else {
+            while (!atEnd()) {
+                const qsizetype start = m_pos;
+                const qsizetype size = m_text.size();
+                const QChar *text = m_text.constData();
+                while (m_pos < size && text[m_pos] != delimiter && text[m_pos] != u'\r'
+                       && text[m_pos] != u'\n')
+                    ++m_pos;
+                value.append(QStringView(m_text).mid(start, m_pos - start));
+                if (m_pos < size)
+                    break;
+            }
+        }
+        if (m_badBytes && value.contains(QChar::ReplacementCharacter))
+            return fail(m_line, column,
+                        QStringLiteral("bytes that are not %1 text (--encoding names another)")
+                            .arg(m_encoding));
+        row.values.append(std::move(value));
+        if (!atEnd() && peek() == delimiter) {
+            ++m_pos;
+            ++column;
+            continue;
+        }
+        break;
+    }
+    // The row is whole unless the text ended inside its last character.
+    if (atEnd())
+        return !m_cutCharacter || failAtCut(column);
+    skipLineEnd();
     return true;
+}
+
+bool CsvReader::failAtCut(int column)
+{
+    return fail(m_line, column,
+                QStringLiteral("the text ends inside a character, so it is not %1 text "
+                               "(--encoding names another)")
+                    .arg(m_encoding));
 }
 
 } // namespace shelfmark::tools

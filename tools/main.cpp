@@ -6,6 +6,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
+#include <unistd.h>
 
 using namespace shelfmark::tools;
 
@@ -16,46 +18,80 @@ const char kManual[] = R"(NAME
     shelfmark-export - a ShelfMark catalogue as CSV or JSON, checked, or made from CSV
 
 SYNOPSIS
-    shelfmark-export BOOK.DAT --csv
+    shelfmark-export BOOK.DAT --csv [--safe]
     shelfmark-export BOOK.DAT --json
     shelfmark-export BOOK.DAT --check
-    shelfmark-export --from-csv FILE.csv OUT.DAT [--cut] [--force]
+    shelfmark-export --from-csv FILE.csv OUT.DAT [--cut] [--force] [--replace]
+                     [--ignore-unknown] [--encoding NAME] [--delimiter CHAR]
 
 DESCRIPTION
     A ShelfMark catalogue (BOOK.DAT) is a file of 999-byte records of Windows-1252 text.
-    This tool reads one without changing it, or writes a new one.
+    This tool reads one without changing it, or writes a new one. It reads and writes
+    record by record, so a catalogue of any size takes the same small memory. A file
+    name of - is standard input (a pipe will do).
 
     --csv   Prints every record as CSV (RFC 4180) in UTF-8 on standard output: a header
             row Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price, then one
             row per record in file order, each ending in CR LF. A value is quoted when it
             holds a comma, a quote or a line break, or starts with a space. The padding
-            spaces after a value are left out; a line break in a description stays as it
-            is stored (CR LF).
+            spaces after a value are left out; a line break stays as it is stored (CR LF).
 
     --json  Prints the same records as a JSON array of objects, one per record, with the
-            nine field names as keys.
+            nine field names as keys, in the order of the fields.
 
-    --check Reports the number of records, bytes at the end that do not make a whole
-            record, and every byte that ShelfMark's boxes could not have written: a
-            control character, or a line break anywhere but as CR LF in Description.
+    --check Reports every byte that ShelfMark never writes (a NUL, or a line break byte
+            outside a CR LF pair), the number of records, and bytes at the end that do
+            not make a whole record.
 
     --from-csv FILE.csv OUT.DAT
-            Writes a new catalogue OUT.DAT from a CSV file such as --csv prints (UTF-8;
-            the header row names the nine fields, in any order). Each value must be
-            Windows-1252 text that fits its field: Title 70 bytes, Author 100, Year 4,
-            Publisher 100, Description 650 (a line break counts two), ISBN 20, Type 30,
-            Pages 10, Price 15. Every record that breaks a rule is named with its line,
-            and then nothing is written. The new file is written under a temporary name
-            beside OUT.DAT, synced, and renamed to OUT.DAT only when complete.
+            Writes a new catalogue OUT.DAT from a CSV file such as --csv prints, or a book
+            list exported from elsewhere. The header row names the columns, in any order;
+            a field with no column stays empty, but a Title column is needed. Besides the
+            nine field names, these header names are known (letter case and blanks around
+            them do not matter):
+                Year Published, Original Publication Year   -> Year
+                Number of Pages, No. of pages                 -> Pages
+            A second column for the same field is refused, as is a column that is no
+            field, unless --ignore-unknown skips them. A column with no name (a comma at
+            the end of every line) is skipped when it holds nothing.
+            The file is UTF-8 unless --encoding names another or it starts with a UTF-16
+            or UTF-8 byte order mark. The values are separated by commas, or by the
+            semicolon or TAB the header row uses when it has no comma (see --delimiter).
+            Rows may end in CR LF, LF or CR. Text is brought to Unicode's composed form
+            (NFC) first, so an accent written as a combining mark counts as the one
+            letter. Each value must be Windows-1252 text that fits its field: Title 70
+            bytes, Author 100, Year 4, Publisher 100, Description 650, ISBN 20, Type 30,
+            Pages 10, Price 15. A line break (CR LF, LF or CR) is stored as CR LF and
+            counts two bytes; a NUL is left out, and said so. Every record that breaks a
+            rule is named with its line and column, and then nothing is written. The new
+            file has no name until it is complete and synced; then it takes the name
+            OUT.DAT. Killed at any moment, the tool leaves either nothing or the finished
+            file, but for a hidden .OUT.DAT.shelfmark-export-PID.tmp in two cases (a file
+            system that cannot make a file without a name, and the moment before an
+            existing OUT.DAT is replaced), which the next import to OUT.DAT removes.
 
     A catalogue exported with --csv and read back with --from-csv is the same, byte for
     byte, as the one ShelfMark wrote.
 
 OPTIONS
+    --safe  With --csv: a value that starts with =, +, -, @, TAB or CR gets a ' in front,
+            so that a spreadsheet shows it as text rather than running it as a formula.
+            Off by default, because such a CSV no longer reads back byte for byte.
     --cut   With --from-csv: a value longer than its field is cut to the field's width
-            (and named) instead of refusing the import.
+            (and named) instead of refusing the record; a line break is never cut in half.
     --force With --from-csv: replaces OUT.DAT if it exists; without it, an existing
             file is never touched.
+    --replace
+            With --from-csv: a character Windows-1252 cannot hold is stored as "?", as
+            ShelfMark's boxes store it (and named), instead of refusing the record.
+    --ignore-unknown
+            With --from-csv: skips the columns that are no field of a record.
+    --encoding NAME
+            With --from-csv: the CSV's character set, any name Qt knows: utf-8,
+            windows-1252 (what spreadsheets call ANSI), latin1, utf-16 (after its byte
+            order mark, else little-endian), utf-16le, utf-16be and more.
+    --delimiter CHAR
+            With --from-csv: the character between values, such as , or ; or tab.
     -h, --help
             Prints this text.
     -v, --version
@@ -64,11 +100,13 @@ OPTIONS
 EXIT STATUS
     0   success; with --check, the catalogue is sound
     1   --check found damage, or --from-csv refused records (nothing was written)
-    2   wrong arguments, or a file could not be read or written (the reason is printed)
+    2   wrong arguments, or a file could not be read or written, standard output
+        included (the reason is printed)
 
 EXAMPLES
     shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
     shelfmark-export --from-csv books.csv NEW.DAT
+    shelfmark-export --from-csv --encoding windows-1252 --ignore-unknown list.csv NEW.DAT
     shelfmark-export NEW.DAT --check
 )";
 
@@ -76,6 +114,18 @@ int usageError(QTextStream &err, const QString &message)
 {
     err << "shelfmark-export: " << message << "\nTry 'shelfmark-export --help'.\n";
     return ExitFailed;
+}
+
+// The character --delimiter names: itself, or the word tab.
+std::optional<QChar> delimiterNamed(const QString &name)
+{
+    if (name.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0
+        || name == QLatin1String("\\t"))
+        return QChar(u'\t');
+    if (name.size() != 1 || name == QLatin1String("\"") || name == QLatin1String("\r")
+        || name == QLatin1String("\n"))
+        return std::nullopt;
+    return name.front();
 }
 
 } // namespace
@@ -86,11 +136,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("shelfmark-export"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SHELFMARK_VERSION));
 
-    QFile stdoutFile;
-    if (!stdoutFile.open(stdout, QIODevice::WriteOnly))
-        return ExitFailed;
-    QTextStream out(&stdoutFile);
     QTextStream err(stderr);
+    // Unbuffered, so that every write meets its error here and none waits for the exit.
+    QFile stdoutFile;
+    if (!stdoutFile.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                         QFileDevice::DontCloseHandle)) {
+        err << "shelfmark-export: Cannot write the output: " << stdoutFile.errorString() << '\n';
+        return ExitFailed;
+    }
+    QTextStream out(&stdoutFile);
+    // What a report printed on out came to: a failed write makes any outcome a failure.
+    const auto finished = [&](int code) {
+        out.flush();
+        if (out.status() == QTextStream::Ok && stdoutFile.error() == QFileDevice::NoError)
+            return code;
+        err << "shelfmark-export: Cannot write the output: " << stdoutFile.errorString() << '\n';
+        return int(ExitFailed);
+    };
 
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
@@ -99,18 +161,26 @@ int main(int argc, char *argv[])
     const QCommandLineOption json(QStringLiteral("json"), QString());
     const QCommandLineOption check(QStringLiteral("check"), QString());
     const QCommandLineOption fromCsv(QStringLiteral("from-csv"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption safe(QStringLiteral("safe"), QString());
     const QCommandLineOption cut(QStringLiteral("cut"), QString());
     const QCommandLineOption force(QStringLiteral("force"), QString());
-    parser.addOptions({help, version, csv, json, check, fromCsv, cut, force});
+    const QCommandLineOption replace(QStringLiteral("replace"), QString());
+    const QCommandLineOption ignoreUnknown(QStringLiteral("ignore-unknown"), QString());
+    const QCommandLineOption encoding(QStringLiteral("encoding"), QString(),
+                                      QStringLiteral("NAME"));
+    const QCommandLineOption delimiter(QStringLiteral("delimiter"), QString(),
+                                       QStringLiteral("CHAR"));
+    parser.addOptions({help, version, csv, json, check, fromCsv, safe, cut, force, replace,
+                       ignoreUnknown, encoding, delimiter});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(err, parser.errorText());
     if (parser.isSet(help)) {
         out << kManual;
-        return ExitOk;
+        return finished(ExitOk);
     }
     if (parser.isSet(version)) {
         out << "shelfmark-export " << SHELFMARK_VERSION << '\n';
-        return ExitOk;
+        return finished(ExitOk);
     }
 
     const QStringList files = parser.positionalArguments();
@@ -118,21 +188,36 @@ int main(int argc, char *argv[])
                       + int(parser.isSet(fromCsv));
     if (modes != 1)
         return usageError(err, QStringLiteral("give one of --csv, --json, --check, --from-csv"));
+    if (parser.isSet(safe) && !parser.isSet(csv))
+        return usageError(err, QStringLiteral("--safe goes with --csv"));
     if (parser.isSet(fromCsv)) {
         if (files.size() != 1)
             return usageError(err, QStringLiteral("--from-csv needs FILE.csv and OUT.DAT"));
         ImportOptions options;
         options.cutLongFields = parser.isSet(cut);
         options.replaceExisting = parser.isSet(force);
-        return importCsv(parser.value(fromCsv), files.first(), options, out, err);
+        options.replaceUnstorable = parser.isSet(replace);
+        options.ignoreUnknown = parser.isSet(ignoreUnknown);
+        options.encoding = parser.value(encoding);
+        if (parser.isSet(delimiter)) {
+            options.delimiter = delimiterNamed(parser.value(delimiter));
+            if (!options.delimiter)
+                return usageError(err, QStringLiteral("--delimiter takes one character, or tab"));
+        }
+        return finished(importCsv(parser.value(fromCsv), files.first(), options, out, err));
     }
-    if (parser.isSet(cut) || parser.isSet(force))
-        return usageError(err, QStringLiteral("--cut and --force go with --from-csv"));
+    for (const QCommandLineOption *importOnly :
+         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter}) {
+        if (parser.isSet(*importOnly))
+            return usageError(
+                err,
+                QStringLiteral("--%1 goes with --from-csv").arg(importOnly->names().constFirst()));
+    }
     if (files.size() != 1)
         return usageError(err, QStringLiteral("name one catalogue file"));
     if (parser.isSet(check))
-        return checkCatalogue(files.first(), out, err);
+        return finished(checkCatalogue(files.first(), out, err));
     out.flush();
-    return parser.isSet(csv) ? exportCsv(files.first(), stdoutFile, err)
+    return parser.isSet(csv) ? exportCsv(files.first(), stdoutFile, err, parser.isSet(safe))
                              : exportJson(files.first(), stdoutFile, err);
 }

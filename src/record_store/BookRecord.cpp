@@ -1,6 +1,9 @@
 #include "BookRecord.h"
 
+#include "FieldRule.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace shelfmark {
@@ -8,6 +11,11 @@ namespace shelfmark {
 QByteArrayView trimTrailingSpaces(QByteArrayView bytes)
 {
     qsizetype end = bytes.size();
+    // Eight spaces at a time first: most of a field is padding, and every export reads it.
+    constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
+    std::uint64_t word = 0;
+    while (end >= 8 && (std::memcpy(&word, bytes.data() + end - 8, 8), word == kEightSpaces))
+        end -= 8;
     while (end > 0 && bytes[end - 1] == ' ')
         --end;
     return bytes.first(end);
@@ -16,7 +24,7 @@ QByteArrayView trimTrailingSpaces(QByteArrayView bytes)
 void BookRecord::SetField(Field field, QByteArrayView bytes)
 {
     const FieldLayout layout = fieldLayout(field);
-    const qsizetype copied = std::min<qsizetype>(bytes.size(), layout.width);
+    const qsizetype copied = FieldRule::fittingLength(bytes, layout.width);
     char *target = m_bytes.data() + layout.offset;
     if (copied > 0)
         std::memcpy(target, bytes.data(), static_cast<size_t>(copied));

@@ -43,7 +43,8 @@ public:
 
     BookRecord() { clear(); }
 
-    // Copies bytes into the field from its first byte: pads with spaces, or cuts at the width.
+    // Copies bytes into the field from its first byte: pads with spaces, or cuts at the width
+    // (one byte short of it rather than between the two bytes of a line break).
     void SetField(Field field, QByteArrayView bytes);
     // The field with its trailing 0x20 bytes removed (nothing else is touched).
     QByteArray FieldText(Field field) const;

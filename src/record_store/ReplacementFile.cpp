@@ -1,5 +1,7 @@
 #include "ReplacementFile.h"
 
+#include <QFileInfo>
+
 namespace shelfmark {
 
 ReplacementFile::ReplacementFile(const QString &target) : m_final(SystemFile::finalPath(target)) {}
@@ -12,6 +14,17 @@ int ReplacementFile::create(const QString &tempPath)
     m_temp = tempPath;
     m_size = 0;
     m_pending = true;
+    return 0;
+}
+
+int ReplacementFile::createUnnamed(const QString &tempPath)
+{
+    abandon();
+    if (const int error = m_file.createUnnamedIn(QFileInfo(m_final).absolutePath()))
+        return error;
+    m_temp = tempPath;
+    m_size = 0;
+    m_unnamed = true;
     return 0;
 }
 
@@ -35,6 +48,17 @@ int ReplacementFile::commit(int mode, bool replace)
     }
     if (const int error = m_file.sync())
         return fail(error);
+    if (m_unnamed) {
+        // Without replace, the name is the final one at once, and an existing file stays.
+        if (const int error = m_file.linkAs(replace ? m_temp : m_final))
+            return fail(error);
+        m_unnamed = false;
+        m_pending = replace;
+        if (!replace) {
+            m_file.close();
+            return 0;
+        }
+    }
     m_file.close();
     const int renamed = replace ? SystemFile::rename(m_temp, m_final)
                                 : SystemFile::renameNoReplace(m_temp, m_final);
@@ -50,6 +74,7 @@ void ReplacementFile::abandon()
     if (m_pending)
         SystemFile::remove(m_temp);
     m_pending = false;
+    m_unnamed = false;
 }
 
 } // namespace shelfmark

@@ -24,6 +24,11 @@ public:
 
     // Creates the temporary file tempPath, which must not exist yet. Returns 0 or errno.
     int create(const QString &tempPath);
+    // As create(), but the file has no name until commit() (O_TMPFILE), so that a process killed
+    // before then leaves nothing. tempPath is the name it takes on the way to a replace, just
+    // before the rename. Fails with EOPNOTSUPP (or EISDIR, EINVAL) where the file system has no
+    // unnamed files: use create() there.
+    int createUnnamed(const QString &tempPath);
     // Appends bytes; returns 0 or errno.
     int write(const char *data, qint64 size);
     // Gives the new file the permission bits mode (07777), syncs it and renames it over the
@@ -39,6 +44,7 @@ private:
     SystemFile m_file;
     qint64 m_size = 0;
     bool m_pending = false;
+    bool m_unnamed = false;
 };
 
 } // namespace shelfmark

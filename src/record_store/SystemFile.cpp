@@ -87,6 +87,38 @@ int SystemFile::createNew(const QString &path)
     return 0;
 }
 
+int SystemFile::createUnnamedIn(const QString &folder)
+{
+    close();
+    if (int error = injected(FileOp::Create, folder))
+        return error;
+    int fd;
+    do {
+        fd = ::open(nativePath(folder).constData(), O_CLOEXEC | O_RDWR | O_TMPFILE, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    m_fd = fd;
+    m_path = folder;
+    return 0;
+}
+
+int SystemFile::linkAs(const QString &path)
+{
+    if (int error = injected(FileOp::Rename, path))
+        return error;
+    const QByteArray target = nativePath(path);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // No /proc: the descriptor itself, which needs CAP_DAC_READ_SEARCH.
+    if (::linkat(m_fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno;
+}
+
 void SystemFile::close()
 {
     if (m_fd >= 0)

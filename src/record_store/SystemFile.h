@@ -44,6 +44,12 @@ public:
     int open(const QString &path, Access access, bool truncate = false);
     // Creates path for reading and writing; fails with EEXIST when anything has that name.
     int createNew(const QString &path);
+    // Creates a file with no name in folder (O_TMPFILE), for reading and writing: nothing is
+    // left if the process dies before linkAs(). EOPNOTSUPP (or EISDIR, EINVAL) where the file
+    // system has no such files.
+    int createUnnamedIn(const QString &folder);
+    // Gives the open file the name path; fails with EEXIST when anything has that name.
+    int linkAs(const QString &path);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const QString &path() const { return m_path; }

@@ -1,5 +1,7 @@
 #include "Windows1252.h"
 
+#include "FieldRule.h"
+
 #include <array>
 
 namespace shelfmark {
@@ -59,9 +61,12 @@ QString decodeWindows1252(QByteArrayView bytes)
 
 QByteArray encodeWindows1252(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    forEachCodePoint(text, [&bytes](char32_t c) { bytes.append(toByte(c)); });
+    // One byte per character at most: written in place, cut to what was written.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    qsizetype written = 0;
+    forEachCodePoint(text, [out, &written](char32_t c) { out[written++] = toByte(c); });
+    bytes.truncate(written);
     return bytes;
 }
 
@@ -77,20 +82,11 @@ QByteArray fieldFromBoxText(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size() + 16);
-    forEachCodePoint(text, [&bytes](char32_t c) {
-        if (isLineBreak(c))
-            bytes.append("\r\n", 2);
-        else
-            bytes.append(toByte(c));
-    });
-    return bytes;
+    forEachCodePoint(text,
+                     [&bytes](char32_t c) { bytes.append(isLineBreak(c) ? '\n' : toByte(c)); });
+    return FieldRule::normalized(std::move(bytes));
 }
 
-int storedLength(QStringView text)
-{
-    int length = 0;
-    forEachCodePoint(text, [&length](char32_t c) { length += isLineBreak(c) ? 2 : 1; });
-    return length;
-}
+int storedLength(QStringView text) { return int(fieldFromBoxText(text).size()); }
 
 } // namespace shelfmark

@@ -14,10 +14,11 @@ QString decodeWindows1252(QByteArrayView bytes);
 QByteArray encodeWindows1252(QStringView text);
 
 // A field box shows a line break as one "\n"; the file holds it as the two bytes 13, 10.
-// A lone 13 or 10 in the file is shown as a line break as well.
+// A lone 13 or 10 in the file is shown as a line break as well. The box's text becomes field
+// bytes by FieldRule: a NUL is left out.
 QString boxTextFromField(QByteArrayView bytes);
 QByteArray fieldFromBoxText(QStringView text);
-// How many bytes fieldFromBoxText() would give: a line break counts two.
+// How many bytes fieldFromBoxText() gives: a line break counts two, a NUL none.
 int storedLength(QStringView text);
 
 } // namespace shelfmark

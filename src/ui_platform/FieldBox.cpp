@@ -1,5 +1,6 @@
 #include "FieldBox.h"
 
+#include "FieldRule.h"
 #include "Windows1252.h"
 
 #include <QKeyEvent>
@@ -145,9 +146,7 @@ void FieldBox::insertFromMimeData(const QMimeData *source)
     if (!source || !source->hasText())
         return;
     int room = roomFor(textCursor().selectedText());
-    QString pasted = withoutFrameMarkers(source->text());
-    pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    pasted.replace(u'\r', u'\n');
+    const QString pasted = FieldRule::pastedText(withoutFrameMarkers(source->text()));
     QString fitted;
     for (qsizetype i = 0; i < pasted.size(); ++i) {
         // Keep a surrogate pair together: it is one character of the field.

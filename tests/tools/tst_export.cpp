@@ -5,12 +5,14 @@
 #include "Windows1252.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <cerrno>
@@ -119,6 +121,47 @@ QByteArray readFile(const QString &path)
 
 const QByteArray kHeader = "Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price\r\n";
 
+struct ToolRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The real program in folder; input, when given, arrives on its standard input through a
+// pipe; outputFile, when given, takes its standard output.
+ToolRun runTool(const QString &folder, const QStringList &arguments,
+                const QByteArray &input = QByteArray(), const QString &outputFile = QString())
+{
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    if (!outputFile.isEmpty())
+        tool.setStandardOutputFile(outputFile);
+    tool.start(QStringLiteral(SHELFMARK_EXPORT), arguments);
+    ToolRun result;
+    if (!tool.waitForStarted(30000))
+        return result;
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.code = tool.exitCode();
+    result.out = tool.readAllStandardOutput();
+    result.err = tool.readAllStandardError();
+    return result;
+}
+
+QByteArray utf16(const QString &text, QStringConverter::Encoding encoding, bool bom)
+{
+    QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom
+                                         : QStringConverter::Flag::Default);
+    return encoder(text);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 } // namespace
 
 class TestExport : public QObject
@@ -129,6 +172,16 @@ private slots:
     void roundTripIsByteIdentical_data();
     void roundTripIsByteIdentical();
     void csvQuotesWhatNeedsIt();
+    void safeCsvDefusesFormulas();
+    void jsonKeysInFieldOrder();
+    void theCsvFilesPeopleHave_data();
+    void theCsvFilesPeopleHave();
+    void fullOutputIsAFailure_data();
+    void fullOutputIsAFailure();
+    void catalogueFromAPipe();
+    void killedImportLeavesNothingBehind_data();
+    void killedImportLeavesNothingBehind();
+    void onlyDeadRunsTemporariesAreRemoved();
     void checkFindsDamage_data();
     void checkFindsDamage();
     void importRefusesAndWritesNothing_data();
@@ -149,7 +202,8 @@ void TestExport::roundTripIsByteIdentical_data()
     QTest::newRow("quotes and commas")
         << titled("\"Quoted\" title, with commas") + record({"a,b", "\"", "", ",\",\""});
     QTest::newRow("line breaks") << record({"T", "", "", "", "one\r\ntwo\r\n\r\nfour"})
-                                        + record({"U", "", "", "", "\r\n"});
+                                        + record({"U\r\nV", "", "", "", "\r\n"});
+    QTest::newRow("TAB and other control bytes") << record({"", "a\tb", "", "\x7F", "\x01\x1F"});
     QTest::newRow("every Windows-1252 character") << everyWindows1252Character();
     QTest::newRow("fields full to their width") << fullFields();
     QTest::newRow("leading spaces and blank fields")
@@ -215,6 +269,308 @@ void TestExport::csvQuotesWhatNeedsIt()
                    "\" lead\",,,,,,,,\r\n");
 }
 
+void TestExport::safeCsvDefusesFormulas()
+{
+    CatalogueFixture fixture;
+    const QByteArray risky = record({"=1+1", "+x", "-y", "@SUM(A1)", "\tz", "\r\nw", "a=b"});
+    fixture.writeBytes(risky);
+    const Run safe = run([&](QIODevice &out, QTextStream &err) {
+        return exportCsv(fixture.path(), out, err, true);
+    });
+    QCOMPARE(safe.code, int(ExitOk));
+    QCOMPARE(safe.out, kHeader + "'=1+1,'+x,'-y,'@SUM(A1),'\tz,\"'\r\nw\",a=b,,\r\n");
+    // Without the option the values stay exact, so the round trip holds.
+    QVERIFY(runCsv(fixture.path()).out.endsWith("=1+1,+x,-y,@SUM(A1),\"\tz\",\"\r\nw\",a=b,,\r\n"));
+}
+
+void TestExport::jsonKeysInFieldOrder()
+{
+    CatalogueFixture fixture;
+    fixture.writeBytes(record({"T\"\\", "A", "1999", "P", "x\r\n\x01", "I", "Y", "9", "$"}));
+    const Run json =
+        run([&](QIODevice &out, QTextStream &err) { return exportJson(fixture.path(), out, err); });
+    QCOMPARE(json.code, int(ExitOk));
+    qsizetype at = -1;
+    for (const char *key : {"Title", "Author", "Year", "Publisher", "Description", "ISBN", "Type",
+                            "Pages", "Price"}) {
+        const qsizetype found = json.out.indexOf("\"" + QByteArray(key) + "\":");
+        QVERIFY2(found > at, key);
+        at = found;
+    }
+    QJsonParseError error;
+    const QJsonArray records = QJsonDocument::fromJson(json.out, &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(records.at(0).toObject().value("Title").toString(), QStringLiteral("T\"\\"));
+    QCOMPARE(records.at(0).toObject().value("Description").toString(), QStringLiteral("x\r\n\x01"));
+}
+
+void TestExport::theCsvFilesPeopleHave_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QByteArray>("catalogue"); // empty: nothing may be written
+
+    const QStringList none;
+    const QString quiet; // nothing needs saying
+    // Encodings.
+    QTest::newRow("Windows-1252 (ANSI)") << QByteArray("Title,Author\r\nCaf\xE9 \x80,Jos\xE9\r\n")
+                                         << QStringList{"--encoding", "windows-1252"} << 0 << quiet
+                                         << record({"Caf\xE9 \x80", "Jos\xE9"});
+    QTest::newRow("Latin-1") << QByteArray("Title\r\n\xC6r\xF8\r\n")
+                             << QStringList{"--encoding", "latin1"} << 0 << quiet
+                             << record({"\xC6r\xF8"});
+    QTest::newRow("UTF-16 LE found by its mark")
+        << utf16(u"Title,Price\r\nÉté,5 €\r\n"_qs, QStringConverter::Utf16LE, true) << none << 0
+        << quiet << record({"\xC9t\xE9", "", "", "", "", "", "", "", "5 \x80"});
+    QTest::newRow("UTF-16 BE found by its mark")
+        << utf16(u"Title\r\nÉté\r\n"_qs, QStringConverter::Utf16BE, true) << none << 0 << quiet
+        << record({"\xC9t\xE9"});
+    QTest::newRow("UTF-16 named, no mark")
+        << utf16(u"Title\r\nÉté\r\n"_qs, QStringConverter::Utf16LE, false)
+        << QStringList{"--encoding", "utf-16le"} << 0 << quiet << record({"\xC9t\xE9"});
+    QTest::newRow("UTF-8 with its mark")
+        << QByteArray("\xEF\xBB\xBFTitle\r\nA\r\n") << none << 0 << quiet << record({"A"});
+    QTest::newRow("not UTF-8: line and column")
+        << QByteArray("Title,Author\r\nA,B\r\nC,\xE9t\xE9\r\n") << none << 2
+        << "in.csv, line 3, column 2: bytes that are not UTF-8 text" << QByteArray();
+    QTest::newRow("not UTF-8 in its very last byte")
+        << QByteArray("Title\r\nCaf\xE9") << none << 2
+        << "in.csv, line 2, column 1: the text ends inside a character" << QByteArray();
+    QTest::newRow("UTF-16 cut in half") << QByteArray("\xFF\xFET\0i\0t\0l\0e\0\n\0A", 15) << none
+                                        << 2 << "the text ends inside a character" << QByteArray();
+    QTest::newRow("an encoding nobody knows")
+        << QByteArray("Title\r\nA\r\n") << QStringList{"--encoding", "klingon"} << 2
+        << "\"klingon\" is no encoding" << QByteArray();
+    // Delimiters and line ends.
+    QTest::newRow("semicolons") << QByteArray("Title;Author;Year\r\nA;\"B; C\";1999\r\n") << none
+                                << 0 << quiet << record({"A", "B; C", "1999"});
+    QTest::newRow("tabs") << QByteArray("Title\tAuthor\nA, a\tB\n") << none << 0 << quiet
+                          << record({"A, a", "B"});
+    QTest::newRow("delimiter given")
+        << QByteArray("Title|Author\r\nA,1|B\r\n") << QStringList{"--delimiter", "|"} << 0 << quiet
+        << record({"A,1", "B"});
+    QTest::newRow("CR-only line ends")
+        << QByteArray("Title,Description\rA,\"x\ry\"\rB,z\r") << none << 0 << quiet
+        << record({"A", "", "", "", "x\r\ny"}) + record({"B", "", "", "", "z"});
+    QTest::newRow("LF line breaks become CR LF")
+        << QByteArray("Title,Description\nA,\"x\ny\n\"\n") << none << 0 << quiet
+        << record({"A", "", "", "", "x\r\ny\r\n"});
+    QTest::newRow("a cut never splits a line break")
+        << QByteArray("Title,Year\r\nA,\"abc\r\nd\"\r\n") << QStringList{"--cut"} << 0
+        << "Year is 6 bytes; cut to its 3" << record({"A", "", "abc"});
+    // Characters.
+    QTest::newRow("combining accent")
+        << QByteArray("Title\r\nCafe\xCC\x81\r\n") << none << 0 << quiet << record({"Caf\xE9"});
+    QTest::newRow("outside Windows-1252")
+        << QByteArray("Title,Author\r\nOk,a\xE2\x86\x92"
+                      "b\r\n")
+        << none << 1
+        << "record 1 (line 2, column 2): Author holds \"\u2192\" (U+2192), which a catalogue "
+           "cannot store"
+        << QByteArray();
+    QTest::newRow("--replace stores ?")
+        << QByteArray("Title,Author\r\nOk,a\xE2\x86\x92"
+                      "b\xF0\x9F\x98\x80\r\n")
+        << QStringList{"--replace"} << 0 << "Author holds \"\u2192\" (U+2192); stored as \"?\""
+        << record({"Ok", "a?b?"});
+    QTest::newRow("NUL left out, and said") << QByteArray("Title\r\nD\0une\r\n", 14) << none << 0
+                                            << "Title holds 1 NUL, left out" << record({"Dune"});
+    // Columns.
+    QTest::newRow("an extra column")
+        << QByteArray("Title,Notes\r\nA,n\r\n") << none << 2
+        << "in.csv, line 1, column 2: the header names \"Notes\"" << QByteArray();
+    QTest::newRow("--ignore-unknown skips it")
+        << QByteArray("Title,Notes\r\nA,n\r\n") << QStringList{"--ignore-unknown"} << 0 << quiet
+        << record({"A"});
+    QTest::newRow("a trailing comma on every line")
+        << QByteArray("Title,Author,\r\nA,B,\r\n") << none << 0 << quiet << record({"A", "B"});
+    QTest::newRow("a value under no header") << QByteArray("Title,\r\nA,x\r\n") << none << 1
+                                             << "record 1 (line 2, column 2): a value under no "
+                                                "header"
+                                             << QByteArray();
+    QTest::newRow("no Title column") << QByteArray("Author\r\nX\r\n") << none << 2
+                                     << "the header has no Title column" << QByteArray();
+    QTest::newRow("a field named twice")
+        << QByteArray("Title,Year Published,Year\r\nA,1,2\r\n") << none << 2
+        << "the header names Year twice" << QByteArray();
+    QTest::newRow("a book-list export")
+        << QByteArray("Book Id,Title,Author,ISBN,My Rating,Publisher,Number of Pages,Year "
+                      "Published,Original Publication Year\r\n"
+                      "7,Dune,Frank Herbert,0441013597,5,Ace,604,2005,1965\r\n")
+        << QStringList{"--ignore-unknown"} << 0 << quiet
+        << record({"Dune", "Frank Herbert", "2005", "Ace", "", "0441013597", "", "604"});
+    // Messages stay one clean line whatever the file holds.
+    QTest::newRow("controls in a header name")
+        << QByteArray("Title,No\x01te\0s\rA,n\r", 18) << none << 2
+        << "the header names \"No\\x01te\\x00s\"" << QByteArray();
+}
+
+void TestExport::theCsvFilesPeopleHave()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, options);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QFETCH(QByteArray, catalogue);
+    CatalogueFixture fixture;
+    writeFile(QDir(fixture.folder()).filePath("in.csv"), csv);
+
+    const ToolRun imported =
+        runTool(fixture.folder(), QStringList{"--from-csv", "in.csv", "OUT.DAT"} + options);
+    const QString err = QString::fromUtf8(imported.err);
+    QCOMPARE(imported.code, code);
+    if (said.isEmpty())
+        QCOMPARE(err, QString());
+    else
+        QVERIFY2(err.contains(said), qPrintable(err));
+    QVERIFY2(!imported.err.contains('\0') && !imported.err.contains('\r'), imported.err);
+    if (catalogue.isEmpty()) {
+        QCOMPARE(filesIn(fixture.folder()), QStringList{"in.csv"});
+        return;
+    }
+    QCOMPARE(filesIn(fixture.folder()), (QStringList{"OUT.DAT", "in.csv"}));
+    QCOMPARE(readFile(QDir(fixture.folder()).filePath("OUT.DAT")), catalogue);
+    // Whatever came in, the result is a catalogue the check calls sound.
+    QCOMPARE(runTool(fixture.folder(), {"OUT.DAT", "--check"}).code, 0);
+}
+
+void TestExport::fullOutputIsAFailure_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--csv") << QStringList{"BOOK.DAT", "--csv"};
+    QTest::newRow("--csv --safe") << QStringList{"BOOK.DAT", "--csv", "--safe"};
+    QTest::newRow("--json") << QStringList{"BOOK.DAT", "--json"};
+    QTest::newRow("--check") << QStringList{"BOOK.DAT", "--check"};
+    QTest::newRow("--from-csv") << QStringList{"--from-csv", "in.csv", "NEW.DAT"};
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("--version") << QStringList{"--version"};
+}
+
+void TestExport::fullOutputIsAFailure()
+{
+    QFETCH(QStringList, arguments);
+    CatalogueFixture fixture;
+    fixture.writeBytes(titled("Dune"));
+    writeFile(QDir(fixture.folder()).filePath("in.csv"), kHeader + "Dune,,,,,,,,\r\n");
+    const ToolRun full = runTool(fixture.folder(), arguments, QByteArray(), "/dev/full");
+    QCOMPARE(full.code, 2);
+    QVERIFY2(full.err.contains("Cannot write the output: No space left on device"), full.err);
+}
+
+void TestExport::catalogueFromAPipe()
+{
+    CatalogueFixture fixture;
+    const QByteArray catalogue = titled("One") + titled("Two") + "x";
+    const ToolRun check = runTool(fixture.folder(), {"-", "--check"}, catalogue);
+    QCOMPARE(check.code, 1);
+    QVERIFY2(check.out.contains("stdin: 2 records\nstdin ends in 1 stray byte after record 2"),
+             check.out);
+    const ToolRun csv = runTool(fixture.folder(), {"-", "--csv"}, catalogue);
+    QCOMPARE(csv.code, 0);
+    QCOMPARE(csv.out, kHeader + "One,,,,,,,,\r\nTwo,,,,,,,,\r\n");
+
+    // And a CSV from a pipe makes a catalogue.
+    const ToolRun imported = runTool(fixture.folder(), {"--from-csv", "-", "NEW.DAT"}, csv.out);
+    QCOMPARE(imported.code, 0);
+    QCOMPARE(readFile(QDir(fixture.folder()).filePath("NEW.DAT")), titled("One") + titled("Two"));
+}
+
+void TestExport::killedImportLeavesNothingBehind_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("unnamed file, new catalogue") << false << false;
+    QTest::newRow("unnamed file, replacing one") << false << true;
+    QTest::newRow("named temporary, new catalogue") << true << false;
+    QTest::newRow("named temporary, replacing one") << true << true;
+}
+
+void TestExport::killedImportLeavesNothingBehind()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, replacing);
+    // Enough records for the file to be written in several pieces.
+    QByteArray csv = kHeader;
+    QByteArray expected;
+    for (int i = 0; i < 2500; ++i) {
+        csv += "Title " + QByteArray::number(i) + ",,,,,,,,\r\n";
+        expected += titled("Title " + QByteArray::number(i));
+    }
+    const QByteArray old = titled("Old");
+    const QStringList driverArguments{named ? "named" : "unnamed", replacing ? "replace" : "new"};
+    const auto runDriver = [&](const QString &folder, int at, QByteArray *out) {
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        driver.start(QStringLiteral(KILL_EXPORT),
+                     QStringList{QDir(folder).filePath("in.csv"), QDir(folder).filePath("OUT.DAT"),
+                                 QString::number(at)}
+                         + driverArguments);
+        driver.waitForFinished(60000);
+        if (out)
+            *out = driver.readAllStandardOutput();
+        return driver.exitStatus() == QProcess::CrashExit ? -1 : driver.exitCode();
+    };
+    const auto prepare = [&](const CatalogueFixture &fixture) {
+        writeFile(QDir(fixture.folder()).filePath("in.csv"), csv);
+        if (replacing)
+            writeFile(QDir(fixture.folder()).filePath("OUT.DAT"), old);
+    };
+
+    int steps = 0;
+    {
+        CatalogueFixture fixture;
+        prepare(fixture);
+        QByteArray out;
+        QCOMPARE(runDriver(fixture.folder(), 0, &out), 0);
+        steps = out.trimmed().toInt();
+        QVERIFY(steps >= 5);
+        QCOMPARE(readFile(QDir(fixture.folder()).filePath("OUT.DAT")), expected);
+        QCOMPARE(filesIn(fixture.folder()), (QStringList{"OUT.DAT", "in.csv"}));
+    }
+    for (int n = 1; n <= steps; ++n) {
+        CatalogueFixture fixture;
+        prepare(fixture);
+        QCOMPARE(runDriver(fixture.folder(), n, nullptr), -1);
+        const QString target = QDir(fixture.folder()).filePath("OUT.DAT");
+        // A file with no name until it is whole leaves nothing to clear; only on its way over
+        // an old file does it have a name of its own for a moment.
+        if (!named && !replacing)
+            QVERIFY2(!filesIn(fixture.folder()).constFirst().startsWith(u'.'),
+                     qPrintable(filesIn(fixture.folder()).join(u' ')));
+        // The next run clears what is its own; then only the old or the new file is there.
+        removeStaleTemporaries(target);
+        const QStringList left = filesIn(fixture.folder());
+        const QString where =
+            QStringLiteral("killed at step %1 of %2: %3").arg(n).arg(steps).arg(left.join(u' '));
+        if (left == QStringList{"in.csv"}) {
+            QVERIFY2(!replacing, qPrintable(where));
+            continue;
+        }
+        QVERIFY2(left == (QStringList{"OUT.DAT", "in.csv"}), qPrintable(where));
+        const QByteArray found = readFile(target);
+        QVERIFY2(found == expected || (replacing && found == old), qPrintable(where));
+    }
+}
+
+void TestExport::onlyDeadRunsTemporariesAreRemoved()
+{
+    CatalogueFixture fixture;
+    const QDir folder(fixture.folder());
+    // Process 1 always runs; a number past the kernel's limit never does.
+    const QString living = ".OUT.DAT.shelfmark-export-1.tmp";
+    const QString dead = ".OUT.DAT.shelfmark-export-99999999.tmp";
+    const QString others = ".OTHER.DAT.shelfmark-export-99999999.tmp";
+    // One with this process's own number is an earlier process's: this one has made none.
+    const QString reused =
+        QStringLiteral(".OUT.DAT.shelfmark-export-%1.tmp").arg(QCoreApplication::applicationPid());
+    for (const QString &name : {living, dead, others, reused, QStringLiteral("OUT.DAT.new")})
+        writeFile(folder.filePath(name), "x");
+    removeStaleTemporaries(folder.filePath("OUT.DAT"));
+    QCOMPARE(filesIn(fixture.folder()), (QStringList{others, living, "OUT.DAT.new"}));
+}
+
 void TestExport::checkFindsDamage_data()
 {
     QTest::addColumn<QByteArray>("catalogue");
@@ -224,6 +580,8 @@ void TestExport::checkFindsDamage_data()
         << titled("One") + QByteArray(300, 'x')
         << QStringList{"BOOK.DAT: 1 record", "BOOK.DAT ends in 300 stray bytes after record 1",
                        "damaged, 1 problem"};
+    QTest::newRow("one stray byte")
+        << titled("One") + "x" << QStringList{"BOOK.DAT ends in 1 stray byte after record 1"};
     QTest::newRow("a partial record")
         << titled("One") + titled("Two").left(600)
         << QStringList{"BOOK.DAT: 2 records",
@@ -231,17 +589,13 @@ void TestExport::checkFindsDamage_data()
                        "399 as spaces"};
     QTest::newRow("a zero byte in a title")
         << titled("Dune") + titled(QByteArray("Du\0ne", 5))
-        << QStringList{"record 2, Title, byte 3: 0x00, a control character"};
+        << QStringList{"record 2, Title, byte 3: 0x00, a NUL, which ShelfMark never stores"};
     QTest::newRow("line breaks out of place")
-        << record({"A\r\nB", "", "", "", "x\ny\rz"})
-        << QStringList{"record 1, Title, byte 2: 0x0D, a line break in a one-line field",
-                       "record 1, Title, byte 3: 0x0A, a line break in a one-line field",
+        << record({"A\r\nB\n", "", "", "", "x\ny\rz"})
+        << QStringList{"record 1, Title, byte 5: 0x0A, a line break byte outside a 13 10 pair",
                        "record 1, Description, byte 2: 0x0A, a line break byte outside a 13 10 "
                        "pair",
-                       "record 1, Description, byte 4: 0x0D", "damaged, 4 problems"};
-    QTest::newRow("tab and delete")
-        << record({"", "a\tb", "", "\x7F"})
-        << QStringList{"record 1, Author, byte 2: 0x09", "record 1, Publisher, byte 1: 0x7F"};
+                       "record 1, Description, byte 4: 0x0D", "damaged, 3 problems"};
 }
 
 void TestExport::checkFindsDamage()
@@ -267,18 +621,19 @@ void TestExport::importRefusesAndWritesNothing_data()
     QTest::newRow("title one byte too long")
         << kHeader + "Fine,,,,,,,,\r\n" + QByteArray(71, 't') + ",,,,,,,,\r\n" + "Also fine,,,,,,,,"
         << int(ExitDamaged)
-        << QStringList{"record 2 (line 3): Title is 71 bytes, more than its 70; not written",
-                       "1 record was refused, so OUT.DAT was not written"};
+        << QStringList{
+               "record 2 (line 3, column 1): Title is 71 bytes, more than its 70; not written",
+               "1 record was refused, so OUT.DAT was not written"};
     QTest::newRow("line breaks count two")
         << kHeader + ",,,,\"" + QByteArray(648, 'd') + "\r\n\",,,,\r\n" + ",,,,\""
                + QByteArray(649, 'd') + "\r\n\",,,,\r\n"
         << int(ExitDamaged)
-        << QStringList{"record 2 (line 4): Description is 651 bytes, more than its 650"};
+        << QStringList{"record 2 (line 4, column 5): Description is 651 bytes, more than its 650"};
     QTest::newRow("character outside Windows-1252")
         << kHeader + "Ok,\xE4\xB8\xAD,,,,,,,\r\n"
         << int(ExitDamaged)
-        << QStringList{"record 1 (line 2): Author holds \"\xE4\xB8\xAD\", which a catalogue "
-                       "cannot store"};
+        << QStringList{"record 1 (line 2, column 2): Author holds \"\xE4\xB8\xAD\" (U+4E2D), which "
+                       "a catalogue cannot store"};
     QTest::newRow("too few values") << kHeader + "a,b,c\r\n"
                                     << int(ExitDamaged)
                                     << QStringList{"record 1 (line 2): 3 values where the header "
@@ -288,7 +643,8 @@ void TestExport::importRefusesAndWritesNothing_data()
         << int(ExitFailed) << QStringList{"the header names \"Cost\", which is no field"};
     QTest::newRow("quote never closed")
         << kHeader + "\"Open,,,,,,,,\r\n"
-        << int(ExitFailed) << QStringList{"line 2: a quoted value is never closed"};
+        << int(ExitFailed)
+        << QStringList{"in.csv, line 2, column 1: a quoted value is never closed"};
     QTest::newRow("not UTF-8") << kHeader + "\xE9t\xE9,,,,,,,,\r\n"
                                << int(ExitFailed) << QStringList{"not UTF-8 text"};
     QTest::newRow("empty file") << QByteArray() << int(ExitFailed) << QStringList{"no header row"};
@@ -320,8 +676,8 @@ void TestExport::importCutsWhenAsked()
     options.cutLongFields = true;
     const Run imported = runImport(folder.filePath("in.csv"), folder.filePath("OUT.DAT"), options);
     QCOMPARE(imported.code, int(ExitOk));
-    QVERIFY(imported.err.contains("record 1 (line 2): Title is 75 bytes; cut to its 70"));
-    QVERIFY(imported.err.contains("record 1 (line 2): Year is 5 bytes; cut to its 4"));
+    QVERIFY(imported.err.contains("record 1 (line 2, column 1): Title is 75 bytes; cut to its 70"));
+    QVERIFY(imported.err.contains("record 1 (line 2, column 3): Year is 5 bytes; cut to its 4"));
     QCOMPARE(readFile(folder.filePath("OUT.DAT")), record({QByteArray(70, 't'), "", "1995"}));
 }
 
@@ -410,8 +766,16 @@ void TestExport::commandLine_data()
     QTest::newRow("check") << QStringList{"BOOK.DAT", "--check"} << 0 << "BOOK.DAT: 1 record";
     QTest::newRow("two modes") << QStringList{"BOOK.DAT", "--csv", "--json"} << 2
                                << "give one of --csv, --json, --check, --from-csv";
-    QTest::newRow("force without import") << QStringList{"BOOK.DAT", "--csv", "--force"} << 2
-                                          << "--cut and --force go with --from-csv";
+    QTest::newRow("force without import")
+        << QStringList{"BOOK.DAT", "--csv", "--force"} << 2 << "--force goes with --from-csv";
+    QTest::newRow("catalogue in a missing folder")
+        << QStringList{"gone/BOOK.DAT", "--csv"} << 2
+        << "Cannot open BOOK.DAT: the folder gone does not exist";
+    QTest::newRow("import into a missing folder")
+        << QStringList{"--from-csv", "BOOK.DAT", "gone/OUT.DAT"} << 2
+        << "Cannot write OUT.DAT: the folder gone does not exist";
+    QTest::newRow("safe without csv")
+        << QStringList{"BOOK.DAT", "--json", "--safe"} << 2 << "--safe goes with --csv";
     QTest::newRow("import without target")
         << QStringList{"--from-csv", "in.csv"} << 2 << "--from-csv needs FILE.csv and OUT.DAT";
 }

@@ -57,6 +57,7 @@ private slots:
     void typedCharactersComeBackAsTyped();
     void copyKeepsEveryCharacter();
     void pastedFrameMarkersCannotOverfillTheField();
+    void pasteLeavesOutNulsAndTakesEveryLineEnd();
     void noQtContextMenu_data();
     void noQtContextMenu();
     void onlyLeftPressesPickInTheList_data();
@@ -119,8 +120,9 @@ void TestInput::everyCodePageByteSurvivesTheBox()
 {
     FieldBox box(70);
     for (int byte = 0; byte < 256; ++byte) {
-        // A lone 13 or 10 is a line break in the box and goes back to the file as 13, 10.
-        if (byte == 10 || byte == 13)
+        // A lone 13 or 10 is a line break in the box and goes back to the file as 13, 10; a NUL
+        // is never stored.
+        if (byte == 10 || byte == 13 || byte == 0)
             continue;
         const QByteArray field = QByteArray("x") + char(byte) + "y";
         box.setText(boxTextFromField(field));
@@ -161,6 +163,15 @@ void TestInput::pastedFrameMarkersCannotOverfillTheField()
     box.insertFromMimeData(&data);
     QCOMPARE(box.text(), "a" + ch(0xFFFD) + "b");
     QCOMPARE(storedLength(box.text()), 3);
+}
+
+void TestInput::pasteLeavesOutNulsAndTakesEveryLineEnd()
+{
+    FieldBox box(6);
+    QMimeData data;
+    data.setText("a" + ch(0) + "b\rc\r\nde");
+    box.insertFromMimeData(&data);
+    QCOMPARE(box.text(), QStringLiteral("ab\nc"));
 }
 
 void TestInput::noQtContextMenu_data()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Time and peak memory of shelfmark-export's four modes on a catalogue of N records
+# (1 000 000 unless given), made on the fly from a generated CSV:
+#     bash bench/export.sh [N] [PROGRAM]
+# PROGRAM defaults to the release build's shelfmark-export.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+count=${1:-1000000}
+tool=${2:-$root/build/release/shelfmark-export}
+[[ -x $tool ]] || { echo "no $tool: build first" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Every record different, with a quoted comma, a line break and a Windows-1252 letter.
+awk -v n="$count" 'BEGIN {
+    printf "Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price\r\n"
+    for (i = 1; i <= n; i++)
+        printf "Title %d,\"Doe, Jane %d\",%d,Caf\xc3\xa9 Press,\"First line of book %d\r\nsecond line, with more words to make it long enough to matter\",978%010d,Fiction,%d,%d.99\r\n", i, i, 1900 + i % 120, i, i, 100 + i % 900, i % 100
+}' > "$work/in.csv"
+
+# The best of three runs, since other work on the machine only ever slows a run down.
+measure() {
+    local label=$1 best="" peak=0
+    shift
+    for _ in 1 2 3; do
+        rm -f "$work/NEW.DAT"
+        /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/out" 2> "$work/err" || true
+        read -r seconds kilobytes < "$work/time"
+        if [[ -z $best ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$seconds
+        fi
+        ((kilobytes > peak)) && peak=$kilobytes
+    done
+    printf '%-10s %8s s %8d MB peak\n' "$label" "$best" $((peak / 1024))
+}
+
+echo "shelfmark-export, $count records ($(du -m "$work/in.csv" | cut -f1) MB of CSV), best of 3"
+"$tool" --from-csv "$work/in.csv" "$work/BOOK.DAT" > /dev/null
+measure --from-csv "$tool" --from-csv "$work/in.csv" "$work/NEW.DAT"
+measure --csv "$tool" "$work/BOOK.DAT" --csv
+measure --json "$tool" "$work/BOOK.DAT" --json
+measure --check "$tool" "$work/BOOK.DAT" --check
