@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "ShapeOutline.h"
 #include "Twips.h"
 
@@ -39,7 +40,7 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
                   parent),
       m_titles(new QStringListModel(this))
 {
-    lblLabel = new QLabel(this);
+    lblLabel = new PlainLabel(this);
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
     lblLabel->setGeometry(twipsRect(240, 180, 5175, 255));
     lblLabel->setFont(programFont(Face::Serif, 9.75, true));
@@ -63,7 +64,7 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
     QLabel *strip = addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/strip.svg"),
                                QSize(313, 29), QRect(240, 5280, 5175, 435));
     strip->setScaledContents(true);
-    lblStatus = new QLabel(this);
+    lblStatus = new PlainLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(twipsRect(360, 5400, 4935, 255));
 

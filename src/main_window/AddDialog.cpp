@@ -4,6 +4,7 @@
 #include "Colors.h"
 #include "FieldBox.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "Platform.h"
 #include "Twips.h"
 #include "TypeList.h"
@@ -33,7 +34,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
 
     const QFont captionFont = programFont(Face::Serif, 9.75, true);
     auto caption = [&](const char *name, const char *text, int left, int top, int width) {
-        auto *label = new QLabel(QString::fromLatin1(text), this);
+        auto *label = new PlainLabel(QString::fromLatin1(text), this);
         label->setObjectName(QString::fromLatin1(name));
         label->setFont(captionFont);
         setTextColor(label, colors::darkRed);

@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "Platform.h"
 #include "Twips.h"
 
@@ -18,7 +19,7 @@ YesNoDialog::YesNoDialog(QWidget *parent)
     addIcon(QStringLiteral("Image1"), QStringLiteral(":/images/dlg-question.svg"),
             QRect(120, 360, 510, 510));
 
-    Label1 = new QLabel(this);
+    Label1 = new PlainLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twipsRect(840, 240, 2775, 1095));
     Label1->setFont(programFont(Face::SansSerif, 9.75, true));
@@ -40,7 +41,7 @@ YesNoDialog::YesNoDialog(QWidget *parent)
     answerWith(Command2, QStringLiteral("No"));
 
     // Below the visible part of the window: the answer, readable after the dialog has hidden.
-    Label2 = new QLabel(this);
+    Label2 = new PlainLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twipsRect(480, 2400, 1695, 255));
 
