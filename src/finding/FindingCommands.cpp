@@ -140,10 +140,11 @@ private:
             }
             m_tally += 2;
             m_lastMatch = matched;
-            const QString answer = AskYesNo(platform, m_window.dialogParent(),
-                                            QStringLiteral("Search criteria: <") + m_typed
-                                                + QStringLiteral("> found. Search for next?"));
-            if (answer == QLatin1String("No"))
+            const YesNoAnswer answer = AskYesNo(platform, m_window.dialogParent(),
+                                                QStringLiteral("Search criteria: <") + m_typed
+                                                    + QStringLiteral("> found. Search for next?"));
+            // Closing the question from its window menu goes on, as Yes does.
+            if (answer == YesNoAnswer::No)
                 return false;
             if (matched == count) {
                 notify(m_window, noMoreText(),

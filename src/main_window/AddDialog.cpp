@@ -99,8 +99,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     connect(Command2, &QPushButton::clicked, this, &AddDialog::cancelPressed);
     connectHelp(Command3, m_platform, QStringLiteral("Add"));
 
-    // Load: the result starts as accepted, and both lists start with nothing chosen.
-    setAddAccepted(true);
+    // Both lists start with nothing chosen.
     cboYear->addItems(YearList());
     cboYear->setCurrentIndex(-1);
     cboYear->setEditText(QString());
@@ -108,10 +107,6 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     cboType->setCurrentIndex(-1);
     txtTitle->setFocus();
 }
-
-bool AddDialog::AddAccepted() const { return Label1->isVisibleTo(this); }
-
-void AddDialog::setAddAccepted(bool accepted) { Label1->setVisible(accepted); }
 
 void AddDialog::addPressed()
 {
@@ -124,7 +119,7 @@ void AddDialog::addPressed()
         m_platform.showMessage(
             this, QStringLiteral("The Title field cannot be empty ! This record is not added."),
             programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
-        setAddAccepted(false);
+        m_accepted = false;
     }
     // The dialog never stays open for a correction.
     done(AddAccepted() ? QDialog::Accepted : QDialog::Rejected);
@@ -132,7 +127,7 @@ void AddDialog::addPressed()
 
 void AddDialog::cancelPressed()
 {
-    setAddAccepted(false);
+    m_accepted = false;
     done(QDialog::Rejected);
 }
 
