@@ -1,5 +1,6 @@
 #include "ScriptedPlatform.h"
 
+#include "BusyPointer.h"
 #include "DriveA.h"
 #include "FieldBox.h"
 #include "IndexList.h"
@@ -29,6 +30,7 @@ private slots:
     void realClipboardAndDriveA();
     void realMessageBoxIsShownAndAnswered_data();
     void realMessageBoxIsShownAndAnswered();
+    void busyPointerEndsOnEveryWayOut();
     void characterKeys_data();
     void characterKeys();
     void programChangesAreNotKeys();
@@ -118,6 +120,23 @@ void TestPlatform::characterKeys()
     QSignalSpy spy(&box, &FieldBox::characterKeyPressed);
     QTest::keyClick(&box, key, modifiers);
     QCOMPARE(spy.count(), reported ? 1 : 0);
+}
+
+void TestPlatform::busyPointerEndsOnEveryWayOut()
+{
+    test::ScriptedPlatform platform;
+    {
+        BusyPointer busy(platform);
+        QCOMPARE(platform.takeEvents(), QStringList{"busy"});
+    }
+    QCOMPARE(platform.takeEvents(), QStringList{"normal"});
+    {
+        BusyPointer busy(platform);
+        busy.end();
+        platform.beep();
+    }
+    // Ended early, once.
+    QCOMPARE(platform.takeEvents(), QStringList({"busy", "normal", "beep"}));
 }
 
 void TestPlatform::programChangesAreNotKeys()
