@@ -73,6 +73,7 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setGeometry(twipsRect(360, 3720, 3255, 735));
     txtSearch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtSearch->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     txtSearch->setTabChangesFocus(true);
     setTextColor(txtSearch, darkBlue);
     txtSearch->hide();
