@@ -40,7 +40,7 @@ YesNoDialog::YesNoDialog(QWidget *parent)
         addButton(QStringLiteral("Command2"), QStringLiteral("&No"), QRect(2160, 1560, 1100, 500));
     answerWith(Command2, YesNoAnswer::No);
 
-    // Below the visible part of the window, where the answer used to be written.
+    // Below the visible part of the window; the answer itself is m_answer.
     Label2 = new PlainLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(twipsRect(480, 2400, 1695, 255));

@@ -13,8 +13,8 @@ class Platform;
 enum class YesNoAnswer { None, Yes, No };
 
 // frmNext: a question with Yes and No. The buttons note the answer and hide the dialog, so it
-// can be read after the dialog has hidden. Label2, below the visible part of the window, is
-// where the answer was written once; it stays, empty, under its name.
+// can be read after the dialog has hidden. Label2 lies below the visible part of the window
+// and shows nothing.
 class YesNoDialog : public DialogFrame
 {
     Q_OBJECT
