@@ -103,6 +103,23 @@ void TestTitleLists::order_data()
         << QStringList{"cherry", "Banana", "apple"} << QStringList{"apple", "Banana", "cherry"};
     QTest::newRow("equal but for case keep file order")
         << QStringList{"b", "A", "B", "a"} << QStringList{"A", "a", "b", "B"};
+    // Enough of them, in three groups, that an unstable sort would mix up each group.
+    QStringList mixed;
+    QStringList byGroup[3];
+    const QString words[3] = {QStringLiteral("apple"), QStringLiteral("dune"),
+                              QStringLiteral("emma")};
+    for (int i = 0; i < 96; ++i) {
+        const int group = (i * 5) % 3;
+        QString form = words[group];
+        for (int letter = 0; letter < 4; ++letter) {
+            if (((i * 7 + 3) >> letter) & 1)
+                form[letter] = form[letter].toUpper();
+        }
+        mixed.append(form);
+        byGroup[group].append(form);
+    }
+    QTest::newRow("many equal but for case keep file order")
+        << mixed << byGroup[0] + byGroup[1] + byGroup[2];
     QTest::newRow("duplicates all listed")
         << QStringList{"Dune", "Emma", "Dune"} << QStringList{"Dune", "Dune", "Emma"};
     QTest::newRow("blank, digits, then letters")
