@@ -62,6 +62,7 @@ void TestPlatform::realMessageBoxIsShownAndAnswered()
     QFETCH(int, icon);
     QtPlatform platform;
     QString seenText, seenTitle;
+    QStringList markup;
     int seenIcon = -1;
     // The box is modal: answer it from inside its own event loop, as a user would.
     QTimer::singleShot(0, [&] {
@@ -70,6 +71,7 @@ void TestPlatform::realMessageBoxIsShownAndAnswered()
         seenText = box->text();
         seenTitle = box->windowTitle();
         seenIcon = box->icon();
+        markup = test::ScriptedPlatform::markupLabels(*box);
         box->button(static_cast<QMessageBox::StandardButton>(press))->click();
     });
     const MessageIcon wanted =
@@ -81,6 +83,8 @@ void TestPlatform::realMessageBoxIsShownAndAnswered()
     QCOMPARE(seenText, QStringLiteral("Delete this record: <x> ?"));
     QCOMPARE(seenTitle, QStringLiteral("ShelfMark"));
     QCOMPARE(seenIcon, icon);
+    // The box shows "<x>" as typed, not as a tag.
+    QCOMPARE(markup, QStringList());
     QVERIFY(QApplication::topLevelWidgets().size() <= 1 || !QApplication::activeModalWidget());
 }
 
