@@ -6,6 +6,7 @@
 #include "SortDialog.h"
 #include "TypeDialog.h"
 
+#include "BusyPointer.h"
 #include "Catalogue.h"
 #include "FieldBox.h"
 #include "Platform.h"
@@ -58,22 +59,6 @@ void selectMatch(FieldBox &box, qsizetype start, qsizetype length)
     box.setPalette(palette);
 }
 
-// The busy pointer while the file is walked; normal again before anything is asked or shown.
-class BusyWhileScanning
-{
-public:
-    explicit BusyWhileScanning(Platform &platform) : m_platform(platform)
-    {
-        m_platform.setBusyPointer(true);
-    }
-    ~BusyWhileScanning() { m_platform.setBusyPointer(false); }
-    BusyWhileScanning(const BusyWhileScanning &) = delete;
-    BusyWhileScanning &operator=(const BusyWhileScanning &) = delete;
-
-private:
-    Platform &m_platform;
-};
-
 // One run of the search, from record 1 to the end of the file.
 class SearchRun
 {
@@ -100,7 +85,8 @@ private:
         const Catalogue &catalogue = m_window.catalogue();
         IoResult result;
         {
-            BusyWhileScanning busy(m_window.platform());
+            // Normal again before anything is asked or shown.
+            BusyPointer busy(m_window.platform());
             result = catalogue.scan(first, [&](qint32 number, const BookRecord &record) {
                 const std::optional<qsizetype> found =
                     findMatch(*m_mode, boxTextFromField(record.FieldText(m_mode->field)), m_typed);
@@ -140,10 +126,11 @@ private:
             }
             m_tally += 2;
             m_lastMatch = matched;
-            const QString answer = AskYesNo(platform, m_window.dialogParent(),
-                                            QStringLiteral("Search criteria: <") + m_typed
-                                                + QStringLiteral("> found. Search for next?"));
-            if (answer == QLatin1String("No"))
+            const YesNoAnswer answer = AskYesNo(platform, m_window.dialogParent(),
+                                                QStringLiteral("Search criteria: <") + m_typed
+                                                    + QStringLiteral("> found. Search for next?"));
+            // Closing the question from its window menu goes on, as Yes does.
+            if (answer == YesNoAnswer::No)
                 return false;
             if (matched == count) {
                 notify(m_window, noMoreText(),

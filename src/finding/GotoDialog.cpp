@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "Twips.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ GotoDialog::GotoDialog(Platform &platform, QWidget *parent)
             QRect(480, 360, 510, 510));
     addHeading(QStringLiteral("Label2"), QStringLiteral("Goto ...."), QRect(1200, 360, 1575, 495));
 
-    lblTotal = new QLabel(this);
+    lblTotal = new PlainLabel(this);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTotal->setGeometry(twipsRect(360, 1320, 2655, 375));
     lblTotal->setFont(programFont(Face::SansSerif, 12, true));
@@ -33,7 +34,7 @@ GotoDialog::GotoDialog(Platform &platform, QWidget *parent)
     setBackgroundColor(lblTotal, colors::paleYellow);
     setTextColor(lblTotal, colors::blue);
 
-    auto *caption = new QLabel(QStringLiteral("Goto Record:"), this);
+    auto *caption = new PlainLabel(QStringLiteral("Goto Record:"), this);
     caption->setObjectName(QStringLiteral("lblGotoRecord"));
     caption->setGeometry(twipsRect(480, 2100, 1455, 255));
     caption->setFont(programFont(Face::Serif, 9.75, true));

@@ -1,15 +1,18 @@
 #include "SearchDialog.h"
 
 #include "Colors.h"
+#include "FieldBox.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "SearchMatch.h"
 #include "Twips.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <limits>
 
 namespace shelfmark {
 namespace {
@@ -57,17 +60,20 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
         checkBoxes[i] = box;
     }
 
-    lblSearchFor = new QLabel(QStringLiteral("Search for:"), this);
+    lblSearchFor = new PlainLabel(QStringLiteral("Search for:"), this);
     lblSearchFor->setObjectName(QStringLiteral("lblSearchFor"));
     lblSearchFor->setGeometry(twipsRect(360, 3480, 1095, 255));
     lblSearchFor->setFont(captionFont);
     setTextColor(lblSearchFor, colors::darkRed);
     lblSearchFor->hide();
 
-    txtSearch = new QPlainTextEdit(this);
+    // A field box reads back every character as typed or pasted, as the record's boxes do; the
+    // search text itself has no length limit.
+    txtSearch = new FieldBox(std::numeric_limits<int>::max(), this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setGeometry(twipsRect(360, 3720, 3255, 735));
     txtSearch->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtSearch->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     txtSearch->setTabChangesFocus(true);
     setTextColor(txtSearch, darkBlue);
     txtSearch->hide();
@@ -114,6 +120,6 @@ const SearchMode *SearchDialog::modeInForce() const
     return nullptr;
 }
 
-QString SearchDialog::searchText() const { return txtSearch->toPlainText(); }
+QString SearchDialog::searchText() const { return txtSearch->text(); }
 
 } // namespace shelfmark

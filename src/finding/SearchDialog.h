@@ -6,11 +6,11 @@
 
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace shelfmark {
 
+class FieldBox;
 class Platform;
 struct SearchMode;
 
@@ -30,7 +30,7 @@ public:
     // In the order of searchModes().
     std::array<QCheckBox *, 8> checkBoxes{};
     QLabel *lblSearchFor = nullptr;
-    QPlainTextEdit *txtSearch = nullptr;
+    FieldBox *txtSearch = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
     QPushButton *Command3 = nullptr;

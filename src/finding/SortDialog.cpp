@@ -2,9 +2,12 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "ShapeOutline.h"
 #include "Twips.h"
 
+#include <QCollator>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -15,18 +18,47 @@
 #include <vector>
 
 namespace shelfmark {
+namespace {
+
+// The title list keeps one title selected: a click beside the items, a Ctrl+click or Ctrl+Space
+// on the selected one would leave none, and Show would then do nothing. Only with no current
+// item (Cancel takes it away first) does the selection stay empty.
+class KeptSelection : public QItemSelectionModel
+{
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        QItemSelectionModel::select(selection, command);
+        if (!hasSelection() && currentIndex().isValid())
+            QItemSelectionModel::select(QItemSelection(currentIndex(), currentIndex()),
+                                        ClearAndSelect);
+    }
+};
+
+} // namespace
 
 QStringList sortedTitles(const QStringList &titles)
 {
-    // Folding each title once is far cheaper than folding both sides of every comparison.
-    QStringList keys;
-    keys.reserve(titles.size());
+    // Dictionary order: "Émile" beside "Emile" and "Ärger" among the A's, not after "Zebra".
+    // Letter case is ignored and accents count only between titles of the same letters. One
+    // fixed locale keeps the list the same on every machine: English (United States), whose
+    // order is the Unicode default one, with no tailoring of any one language's alphabet.
+    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // A key per title once is far cheaper than collating both sides of every comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<size_t>(titles.size()));
     for (const QString &title : titles)
-        keys.append(title.toCaseFolded());
+        keys.push_back(collator.sortKey(title));
     std::vector<qsizetype> order(static_cast<size_t>(titles.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    // Stable: titles that compare equal keep the order of the file.
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+    });
     QStringList sorted;
     sorted.reserve(titles.size());
     for (qsizetype i : order)
@@ -39,7 +71,7 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
                   parent),
       m_titles(new QStringListModel(this))
 {
-    lblLabel = new QLabel(this);
+    lblLabel = new PlainLabel(this);
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
     lblLabel->setGeometry(twipsRect(240, 180, 5175, 255));
     lblLabel->setFont(programFont(Face::Serif, 9.75, true));
@@ -50,6 +82,9 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
     lstSort->setGeometry(twipsRect(240, 480, 5175, 4650));
     lstSort->setFont(programFont(Face::Arial, 8.25, true));
     lstSort->setModel(m_titles);
+    QItemSelectionModel *given = lstSort->selectionModel();
+    lstSort->setSelectionModel(new KeptSelection(m_titles, lstSort));
+    delete given;
     lstSort->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstSort->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row has the same height: the view need not measure a hundred thousand of them.
@@ -63,7 +98,7 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
     QLabel *strip = addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/strip.svg"),
                                QSize(313, 29), QRect(240, 5280, 5175, 435));
     strip->setScaledContents(true);
-    lblStatus = new QLabel(this);
+    lblStatus = new PlainLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(twipsRect(360, 5400, 4935, 255));
 
@@ -77,8 +112,8 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
     connect(Command1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(lstSort, &QListView::doubleClicked, this, [this] { done(QDialog::Accepted); });
     connect(Command2, &QPushButton::clicked, this, [this] {
-        lstSort->clearSelection();
         lstSort->setCurrentIndex(QModelIndex());
+        lstSort->clearSelection();
         done(QDialog::Rejected);
     });
     connectHelp(Command3, platform, QStringLiteral("Display Sort"));

@@ -15,8 +15,9 @@ namespace shelfmark {
 
 class Platform;
 
-// The order of the title list: letter case ignored; titles that are equal ignoring case keep
-// the order they were added in (file order), so the listing is the same on every run.
+// The order of the title list: a dictionary order, letter case ignored and accents counting
+// only between otherwise equal titles; titles that still compare equal keep the order they
+// were added in (file order), so the listing is the same on every run and every machine.
 QStringList sortedTitles(const QStringList &titles);
 
 // frmSort: a sorted list of titles to choose one from, with a heading and a count line that

@@ -4,6 +4,7 @@
 #include "Colors.h"
 #include "FieldBox.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "Platform.h"
 #include "Twips.h"
 #include "TypeList.h"
@@ -33,7 +34,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
 
     const QFont captionFont = programFont(Face::Serif, 9.75, true);
     auto caption = [&](const char *name, const char *text, int left, int top, int width) {
-        auto *label = new QLabel(QString::fromLatin1(text), this);
+        auto *label = new PlainLabel(QString::fromLatin1(text), this);
         label->setObjectName(QString::fromLatin1(name));
         label->setFont(captionFont);
         setTextColor(label, colors::darkRed);
@@ -98,8 +99,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     connect(Command2, &QPushButton::clicked, this, &AddDialog::cancelPressed);
     connectHelp(Command3, m_platform, QStringLiteral("Add"));
 
-    // Load: the result starts as accepted, and both lists start with nothing chosen.
-    setAddAccepted(true);
+    // Both lists start with nothing chosen.
     cboYear->addItems(YearList());
     cboYear->setCurrentIndex(-1);
     cboYear->setEditText(QString());
@@ -107,10 +107,6 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     cboType->setCurrentIndex(-1);
     txtTitle->setFocus();
 }
-
-bool AddDialog::AddAccepted() const { return Label1->isVisibleTo(this); }
-
-void AddDialog::setAddAccepted(bool accepted) { Label1->setVisible(accepted); }
 
 void AddDialog::addPressed()
 {
@@ -123,7 +119,7 @@ void AddDialog::addPressed()
         m_platform.showMessage(
             this, QStringLiteral("The Title field cannot be empty ! This record is not added."),
             programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
-        setAddAccepted(false);
+        m_accepted = false;
     }
     // The dialog never stays open for a correction.
     done(AddAccepted() ? QDialog::Accepted : QDialog::Rejected);
@@ -131,7 +127,7 @@ void AddDialog::addPressed()
 
 void AddDialog::cancelPressed()
 {
-    setAddAccepted(false);
+    m_accepted = false;
     done(QDialog::Rejected);
 }
 

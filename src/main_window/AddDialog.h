@@ -21,8 +21,8 @@ class AddDialog : public DialogFrame
 public:
     AddDialog(Platform &platform, QWidget *parent = nullptr);
 
-    // Held as the visibility of the heading Label1: shown means the user pressed Add with a title.
-    bool AddAccepted() const;
+    // True when the user pressed Add with a title; readable after the dialog has hidden.
+    bool AddAccepted() const { return m_accepted; }
 
     QLineEdit *txtTitle = nullptr;
     QLineEdit *txtAuthor = nullptr;
@@ -39,11 +39,12 @@ public:
     QLabel *Label1 = nullptr;
 
 private:
-    void setAddAccepted(bool accepted);
     void addPressed();
     void cancelPressed();
 
     Platform &m_platform;
+    // The result starts as accepted; Cancel and an empty title take it back.
+    bool m_accepted = true;
 };
 
 } // namespace shelfmark

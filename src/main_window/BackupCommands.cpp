@@ -3,9 +3,12 @@
 #include "EditingMode.h"
 #include "MainWindow.h"
 
+#include "BusyPointer.h"
 #include "Catalogue.h"
 #include "HelpTopics.h"
 #include "Platform.h"
+
+#include <optional>
 
 namespace shelfmark {
 
@@ -38,8 +41,6 @@ void BackupCommands::leaveEditing()
 
 IoResult BackupCommands::copyWithCatalogueClosed(const QString &from, const QString &to)
 {
-    Platform &platform = m_window.platform();
-    platform.setBusyPointer(true);
     m_window.repaint();
     m_window.catalogue().close();
     return Catalogue::copyFile(from, to);
@@ -52,10 +53,11 @@ void BackupCommands::BackupDataFile()
     platform.beep();
     notify(QStringLiteral("Backup: Put a disk in drive A:"));
     const QString folder = platform.driveAFolder();
+    BusyPointer busy(platform);
     const IoResult copied =
         copyWithCatalogueClosed(m_window.catalogue().path(), backupPathIn(folder));
     platform.beep();
-    platform.setBusyPointer(false);
+    busy.end();
     if (copied)
         notify(QStringLiteral("Backup successful."));
     else
@@ -86,18 +88,21 @@ void BackupCommands::RestoreDataFile()
     Catalogue &catalogue = m_window.catalogue();
     // A catalogue the program may not change is not replaced either.
     const bool refused = catalogue.isOpen() && !catalogue.isWritable();
+    const QString backup = refused ? QString() : backupPathIn(platform.driveAFolder());
+    std::optional<BusyPointer> busy;
+    if (!refused)
+        busy.emplace(platform);
     const IoResult copied =
         refused ? IoResult::failure(QStringLiteral("Cannot replace %1").arg(catalogue.name()),
                                     QStringLiteral("It is open for reading only"))
-                : copyWithCatalogueClosed(backupPathIn(platform.driveAFolder()), catalogue.path());
+                : copyWithCatalogueClosed(backup, catalogue.path());
     if (copied) {
-        platform.setBusyPointer(false);
+        busy.reset();
         platform.beep();
         notify(QStringLiteral("Restore Backup successful."));
     } else {
         platform.beep();
-        if (!refused)
-            platform.setBusyPointer(false);
+        busy.reset();
         notifyFailure(failureText, copied);
     }
     m_window.ReopenDataFile();

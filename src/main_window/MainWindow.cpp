@@ -298,14 +298,17 @@ void MainWindow::selectWithinList(int row)
         m_ui.lstContents->setSelection(std::clamp(row, 0, last));
 }
 
-void MainWindow::moveRecord(Move move)
+void MainWindow::moveRecord(Move move, void (MainWindow::*command)())
 {
     const bool towardsEnd = move == Move::Next || move == Move::Last;
     const bool jump = move == Move::First || move == Move::Last;
-    static const char *const buttons[] = {"First", "Previous", "Next", "Last"};
     const qint32 edge = towardsEnd ? m_catalogue.count() : 1;
     if (m_catalogue.current() == edge) {
-        m_ui.toolbarButton(QString::fromLatin1(buttons[static_cast<int>(move)]))->caption->hide();
+        // The caption of the toolbar button that runs this command.
+        for (const ToolbarButton &button : m_ui.toolbar) {
+            if (button.command->run == command)
+                button.caption->hide();
+        }
         m_platform.beep();
         m_platform.showMessage(this,
                                towardsEnd ? QStringLiteral("This is the last record!")
@@ -325,13 +328,13 @@ void MainWindow::moveRecord(Move move)
     rebuildIndexListStepping(towardsEnd ? 1 : -1);
 }
 
-void MainWindow::FirstRecord() { moveRecord(Move::First); }
+void MainWindow::FirstRecord() { moveRecord(Move::First, &MainWindow::FirstRecord); }
 
-void MainWindow::PreviousRecord() { moveRecord(Move::Previous); }
+void MainWindow::PreviousRecord() { moveRecord(Move::Previous, &MainWindow::PreviousRecord); }
 
-void MainWindow::NextRecord() { moveRecord(Move::Next); }
+void MainWindow::NextRecord() { moveRecord(Move::Next, &MainWindow::NextRecord); }
 
-void MainWindow::LastRecord() { moveRecord(Move::Last); }
+void MainWindow::LastRecord() { moveRecord(Move::Last, &MainWindow::LastRecord); }
 
 void MainWindow::ExitProgram() { close(); }
 

@@ -103,7 +103,8 @@ protected:
 private:
     enum class Move { First, Previous, Next, Last };
     void connectCommands();
-    void moveRecord(Move move);
+    // command is the handler that runs the move; its toolbar caption hides at the boundary.
+    void moveRecord(Move move, void (MainWindow::*command)());
     void setRecordCommandsEnabled(bool enabled);
     void showIndicator(const QString &text);
     void keepRoomForTheIndicator();

@@ -252,6 +252,9 @@ void MainWindowUi::buildStatusLine()
     lblStatus3->setFont(regular);
     lblStatus3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(lblStatus3, Qt::black);
+    // The editing message reaches under the clock, which keeps running in light grey meanwhile:
+    // the message lies above it.
+    lblStatus2->raise();
     // Descriptions only: a label's name is its text, which must stay what a reader hears.
     lblRecord->setAccessibleDescription(QStringLiteral("Record number"));
     lblStatus->setAccessibleDescription(QStringLiteral("Hint"));
@@ -288,11 +291,14 @@ void MainWindowUi::buildMenus(QMainWindow *window)
         actions.append(item);
     }
 
-    // Ctrl+A, Ctrl+D, Ctrl+S and Ctrl+P belong to the window even while a field box has the focus.
+    // The window's shortcuts work while a field box has the focus: Ctrl+A adds rather than
+    // selects all, and while editing Ctrl+C, Ctrl+X and Ctrl+V run the Edit menu's items rather
+    // than the box's own. A key whose item is off is still the box's own key.
     QList<QKeySequence> windowShortcuts;
-    for (const char *name :
-         {"mnuRecordAdd", "mnuRecordDelete", "mnuRecordSearch", "mnuRecordPrint"})
-        windowShortcuts.append(action(QString::fromLatin1(name))->shortcut());
+    for (const Command &entry : commandTable()) {
+        if (entry.shortcut)
+            windowShortcuts.append(action(QString::fromLatin1(entry.name))->shortcut());
+    }
     for (FieldBox *fieldBox : boxes)
         fieldBox->setPassThroughShortcuts(windowShortcuts);
 

@@ -1,5 +1,6 @@
 #include "ToolbarFeedback.h"
 
+#include "CommandTable.h"
 #include "MainWindowUi.h"
 
 #include "EventLabel.h"
@@ -13,18 +14,6 @@
 #include <limits>
 
 namespace shelfmark {
-namespace {
-
-// Commands that open a dialog or a message hide their caption before they run.
-bool hidesCaptionOnClick(const QString &name)
-{
-    return name != QLatin1String("First") && name != QLatin1String("Previous")
-           && name != QLatin1String("Next") && name != QLatin1String("Last")
-           && name != QLatin1String("Exit");
-}
-
-} // namespace
-
 ToolbarFeedback::ToolbarFeedback(MainWindowUi &ui, QObject *parent) : QObject(parent), m_ui(ui)
 {
     for (ToolbarButton &button : m_ui.toolbar)
@@ -81,10 +70,10 @@ void ToolbarFeedback::connectButton(ToolbarButton &button)
         button.button->setPixmap(button.up->pixmap());
     });
     connect(picture, &EventLabel::mouseMoved, this, [this, &button] { ShowButtonHint(button); });
-    // Connected before the command itself, so the released picture is on screen first.
-    const bool hideCaption = hidesCaptionOnClick(button.name);
-    connect(picture, &EventLabel::clicked, this, [&button, hideCaption] {
-        if (hideCaption)
+    // Connected before the command itself, so the released picture is on screen first. A
+    // command that opens a dialog or a message hides its caption before it runs.
+    connect(picture, &EventLabel::clicked, this, [&button] {
+        if (button.command->hidesCaption)
             button.caption->hide();
         button.button->repaint();
     });

@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "Twips.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
         return box;
     };
     auto label = [&](const char *name, const char *caption, const QRect &place) {
-        auto *text = new QLabel(QString::fromLatin1(caption), this);
+        auto *text = new PlainLabel(QString::fromLatin1(caption), this);
         text->setObjectName(QString::fromLatin1(name));
         text->setGeometry(twipsRect(place.left(), place.top(), place.width(), place.height()));
         inCaptionStyle(text);

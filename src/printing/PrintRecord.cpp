@@ -5,6 +5,7 @@
 #include "PrintDialog.h"
 #include "PrintPage.h"
 
+#include "BusyPointer.h"
 #include "Catalogue.h"
 #include "FieldBox.h"
 #include "IoResult.h"
@@ -82,7 +83,7 @@ void printCopies(RecordWindow &window, PageContent content, qint64 copies)
 {
     Platform &platform = window.platform();
     QString failure;
-    platform.setBusyPointer(true);
+    BusyPointer busy(platform);
     for (qint64 copy = 1; copy <= copies && failure.isEmpty(); ++copy) {
         PrintJobStart start = platform.startPrintJob();
         if (!start.job) {
@@ -95,7 +96,7 @@ void printCopies(RecordWindow &window, PageContent content, qint64 copies)
         if (!start.job->endDocument())
             failure = start.job->failureReason();
     }
-    platform.setBusyPointer(false);
+    busy.end();
     if (!failure.isEmpty())
         notice(window, QStringLiteral("The record could not be printed.\n\n") + failure);
 }

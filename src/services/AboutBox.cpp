@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "PlainLabel.h"
 #include "Twips.h"
 
 #include <QKeyEvent>
@@ -15,7 +16,7 @@ namespace {
 QLabel *makeText(QWidget *parent, const char *name, const QString &text, const QRect &frame,
                  const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(frame);
     label->setFont(font);

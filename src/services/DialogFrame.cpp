@@ -1,5 +1,6 @@
 #include "DialogFrame.h"
 
+#include "PlainLabel.h"
 #include "PushButton.h"
 
 #include "Colors.h"
@@ -48,7 +49,7 @@ void DialogFrame::setBackground(const QColor &color) { setBackgroundColor(this, 
 QLabel *DialogFrame::addPicture(const QString &name, const QString &resource, QSize pixels,
                                 const QRect &place, bool bordered)
 {
-    auto *picture = new QLabel(this);
+    auto *picture = new PlainLabel(this);
     picture->setObjectName(name);
     picture->setPixmap(QIcon(resource).pixmap(pixels));
     picture->setAlignment(Qt::AlignCenter);
@@ -67,7 +68,7 @@ QLabel *DialogFrame::addIcon(const QString &name, const QString &resource, const
 
 QLabel *DialogFrame::addHeading(const QString &name, const QString &text, const QRect &place)
 {
-    auto *heading = new QLabel(text, this);
+    auto *heading = new PlainLabel(text, this);
     heading->setObjectName(name);
     heading->setGeometry(twipsRect(place.left(), place.top(), place.width(), place.height()));
     heading->setFont(programFont(Face::TimesNewRoman, 22.5, true, true));

@@ -9,8 +9,12 @@ namespace shelfmark {
 
 class Platform;
 
-// frmNext: a question with Yes and No. The answer is kept as the text of a label that lies
-// below the visible part of the window, so it can be read after the dialog has hidden.
+// What the question got: None when the dialog was closed from its window menu.
+enum class YesNoAnswer { None, Yes, No };
+
+// frmNext: a question with Yes and No. The buttons note the answer and hide the dialog, so it
+// can be read after the dialog has hidden. Label2 lies below the visible part of the window
+// and shows nothing.
 class YesNoDialog : public DialogFrame
 {
     Q_OBJECT
@@ -19,16 +23,19 @@ public:
     explicit YesNoDialog(QWidget *parent = nullptr);
 
     void setQuestion(const QString &question);
-    QString answer() const;
+    YesNoAnswer answer() const { return m_answer; }
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
+
+private:
+    YesNoAnswer m_answer = YesNoAnswer::None;
 };
 
-// Asks the question in a fresh dialog and returns "Yes", "No", or the empty text when the
-// dialog was closed from its window menu.
-QString AskYesNo(Platform &platform, QWidget *parent, const QString &question);
+// Asks the question in a fresh dialog and returns the answer, None when the dialog was closed
+// from its window menu.
+YesNoAnswer AskYesNo(Platform &platform, QWidget *parent, const QString &question);
 
 } // namespace shelfmark

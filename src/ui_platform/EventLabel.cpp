@@ -4,7 +4,7 @@
 
 namespace shelfmark {
 
-EventLabel::EventLabel(QWidget *parent) : QLabel(parent) { setMouseTracking(true); }
+EventLabel::EventLabel(QWidget *parent) : PlainLabel(parent) { setMouseTracking(true); }
 
 void EventLabel::mousePressEvent(QMouseEvent *event)
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QLabel>
+#include "PlainLabel.h"
 
 namespace shelfmark {
 
 // A label or picture that reports its mouse events to the window: press and release with the
 // button (the release goes to the control that took the press), click, double-click and moves.
-class EventLabel : public QLabel
+class EventLabel : public PlainLabel
 {
     Q_OBJECT
 

@@ -53,8 +53,14 @@ QString FieldBox::text() const
 void FieldBox::setText(const QString &text)
 {
     const QString shown = withoutFrameMarkers(text);
-    if (shown != this->text())
+    if (shown != this->text()) {
         setPlainText(shown);
+        return;
+    }
+    // The same text shown again starts afresh as well: an undo must never bring back what the
+    // box held for another record.
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
 }
 
 bool FieldBox::isCharacterKey(const QKeyEvent &event)

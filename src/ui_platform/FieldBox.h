@@ -19,10 +19,12 @@ public:
     QString text() const;
     // The selected text with every character kept and its line breaks as "\n".
     QString selectedText() const;
-    // A change made by the program: not limited and not reported as a key.
+    // A change made by the program: not limited, not reported as a key, and with no undo
+    // history left behind.
     void setText(const QString &text);
 
-    // The window's own Ctrl+letter shortcuts that the box must let through.
+    // The window's own Ctrl+letter shortcuts that the box must let through. A key whose menu
+    // item is off still reaches the box as its own key.
     void setPassThroughShortcuts(QList<QKeySequence> shortcuts)
     {
         m_passThrough = std::move(shortcuts);

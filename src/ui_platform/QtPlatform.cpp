@@ -3,6 +3,7 @@
 #include "DefaultPrinter.h"
 #include "DriveA.h"
 #include "HelpViewer.h"
+#include "MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,22 +16,8 @@ namespace shelfmark {
 MessageAnswer QtPlatform::showMessage(QWidget *parent, const QString &text, const QString &title,
                                       MessageIcon icon, MessageButtons buttons)
 {
-    QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("messageBox"));
-    box.setWindowTitle(title);
-    box.setText(text);
-    switch (icon) {
-    case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
-    }
-    if (buttons == MessageButtons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-    const int answer = box.exec();
+    const std::unique_ptr<QMessageBox> box = buildMessageBox(parent, text, title, icon, buttons);
+    const int answer = box->exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

@@ -84,6 +84,8 @@ private slots:
     void sortedIndexPicks_data();
     void sortedIndexPicks();
     void sortedIndexCancel();
+    void onlyCancelLeavesNoSelection_data();
+    void onlyCancelLeavesNoSelection();
     void sortDialogHelp();
     void failedListFillShowsNoList();
     void typeDialogOffersTheTypes();
@@ -101,19 +103,50 @@ void TestTitleLists::order_data()
         << QStringList{"cherry", "Banana", "apple"} << QStringList{"apple", "Banana", "cherry"};
     QTest::newRow("equal but for case keep file order")
         << QStringList{"b", "A", "B", "a"} << QStringList{"A", "a", "b", "B"};
+    // Enough of them, in three groups, that an unstable sort would mix up each group.
+    QStringList mixed;
+    QStringList byGroup[3];
+    const QString words[3] = {QStringLiteral("apple"), QStringLiteral("dune"),
+                              QStringLiteral("emma")};
+    for (int i = 0; i < 96; ++i) {
+        const int group = (i * 5) % 3;
+        QString form = words[group];
+        for (int letter = 0; letter < 4; ++letter) {
+            if (((i * 7 + 3) >> letter) & 1)
+                form[letter] = form[letter].toUpper();
+        }
+        mixed.append(form);
+        byGroup[group].append(form);
+    }
+    QTest::newRow("many equal but for case keep file order")
+        << mixed << byGroup[0] + byGroup[1] + byGroup[2];
     QTest::newRow("duplicates all listed")
         << QStringList{"Dune", "Emma", "Dune"} << QStringList{"Dune", "Dune", "Emma"};
     QTest::newRow("blank, digits, then letters")
         << QStringList{"Zoo", "1984", " Lead", ""} << QStringList{"", " Lead", "1984", "Zoo"};
     QTest::newRow("prefix first") << QStringList{"Dune II", "dune"}
                                   << QStringList{"dune", "Dune II"};
+    // A dictionary order: accented letters among their base letters, an accent deciding only
+    // between otherwise equal titles, quotes and symbols before digits and letters.
+    QTest::newRow("accents among their letters")
+        << QStringList{"Zebra", "Émile", "Ärger", "Emile", "apple", "Oz", "Œuvres", "emile"}
+        << QStringList{"apple", "Ärger", "Emile", "emile", "Émile", "Œuvres", "Oz", "Zebra"};
+    QTest::newRow("quotes and symbols first")
+        << QStringList{"Zebra", "\u20acuro", "1984", "\u201cQuoted\u201d", "\"Plain\""}
+        << QStringList{"\"Plain\"", "\u201cQuoted\u201d", "\u20acuro", "1984", "Zebra"};
 }
 
 void TestTitleLists::order()
 {
     QFETCH(QStringList, titles);
     QFETCH(QStringList, sorted);
-    QCOMPARE(sortedTitles(titles), sorted);
+    // The same order whatever the user's language: Swedish, say, puts Ä after Z.
+    const QLocale userLocale;
+    for (const QLocale &locale : {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        QCOMPARE(sortedTitles(titles), sorted);
+    }
+    QLocale::setDefault(userLocale);
 }
 
 void TestTitleLists::sortedIndexPicks_data()
@@ -173,6 +206,45 @@ void TestTitleLists::sortedIndexCancel()
     QCOMPARE(window.scripted.events(), QStringList{"dialog frmSort"});
     QCOMPARE(window.shown, QList<qint32>());
     QCOMPARE(window.list->selection(), 0);
+}
+
+void TestTitleLists::onlyCancelLeavesNoSelection_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("click below the items") << "below";
+    QTest::newRow("ctrl+click on the selected item") << "ctrl+click";
+    QTest::newRow("ctrl+space") << "ctrl+space";
+}
+
+void TestTitleLists::onlyCancelLeavesNoSelection()
+{
+    QFETCH(QString, gesture);
+    ScriptedPlatform platform;
+    SortDialog dialog(platform);
+    dialog.setTitles({"Dune", "Emma", "Kim"});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QListView *list = dialog.lstSort;
+    const QModelIndex second = list->model()->index(1, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+    QCOMPARE(dialog.chosenTitle(), std::optional<QString>(QStringLiteral("Emma")));
+
+    if (gesture == QLatin1String("below")) {
+        const QRect last = list->visualRect(list->model()->index(2, 0));
+        QVERIFY(last.bottom() + 20 < list->viewport()->height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(last.center().x(), last.bottom() + 20));
+    } else if (gesture == QLatin1String("ctrl+click")) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualRect(second).center());
+    } else {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    }
+    QCOMPARE(dialog.chosenTitle(), std::optional<QString>(QStringLiteral("Emma")));
+    QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{second});
+    dialog.Command2->click();
+    QCOMPARE(dialog.chosenTitle(), std::nullopt);
 }
 
 void TestTitleLists::sortDialogHelp()

@@ -66,6 +66,8 @@ private slots:
     void deleteThenPasteInsertsNothing();
     void pasteIsCutToTheField();
     void editItemsOutsideAFieldBoxDoNothing();
+    void outsideEditingTheBoxKeepsItsOwnKeys();
+    void editingMessageLiesAboveTheClock();
 };
 
 void TestOptions::defaults()
@@ -217,35 +219,38 @@ void TestOptions::editingSwitchesTheToolbarAndStatusItems()
 void TestOptions::editCommands_data()
 {
     QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("byShortcut"); // the item's Ctrl key in the box, else the menu
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("clipboardBefore");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clipboard");
-    // The author box holds "Author of One".
-    QTest::newRow("copy") << "mnuEditCopy" << 7 << 2 << "old"
-                          << "Author of One"
-                          << "of";
-    QTest::newRow("copy of nothing") << "mnuEditCopy" << 3 << 0 << "old"
-                                     << "Author of One"
-                                     << "";
-    QTest::newRow("cut") << "mnuEditCut" << 6 << 3 << "old"
-                         << "Author One"
-                         << " of";
-    QTest::newRow("paste over a selection") << "mnuEditPaste" << 7 << 2 << "by\nway of"
-                                            << "Author by\nway of One"
-                                            << "by\nway of";
-    QTest::newRow("paste of an empty clipboard") << "mnuEditPaste" << 6 << 3 << ""
-                                                 << "Author One"
-                                                 << "";
-    QTest::newRow("delete") << "mnuEditDelete" << 6 << 3 << "old"
-                            << "Author One"
-                            << "";
+    // The author box holds "Author of One". Each row runs from the menu and, where the item
+    // has a shortcut, from its key typed in the box, which must do exactly the same.
+    const auto row = [](const char *name, const char *item, int from, int length,
+                        const QString &clipboardBefore, const QString &text,
+                        const QString &clipboard) {
+        for (const bool byShortcut : {false, true}) {
+            if (byShortcut && QLatin1String(item) == QLatin1String("mnuEditDelete"))
+                continue;
+            QTest::addRow("%s%s", name, byShortcut ? ", by its key" : "")
+                << QString::fromLatin1(item) << byShortcut << from << length << clipboardBefore
+                << text << clipboard;
+        }
+    };
+    row("copy", "mnuEditCopy", 7, 2, "old", "Author of One", "of");
+    row("copy of nothing", "mnuEditCopy", 3, 0, "old", "Author of One", "");
+    row("cut", "mnuEditCut", 6, 3, "old", "Author One", " of");
+    row("paste over a selection", "mnuEditPaste", 7, 2, "by\nway of", "Author by\nway of One",
+        "by\nway of");
+    row("paste of an empty clipboard", "mnuEditPaste", 6, 3, "", "Author One", "");
+    row("delete", "mnuEditDelete", 6, 3, "old", "Author One", "");
 }
 
 void TestOptions::editCommands()
 {
     QFETCH(QString, item);
+    QFETCH(bool, byShortcut);
     QFETCH(int, from);
     QFETCH(int, length);
     QFETCH(QString, clipboardBefore);
@@ -266,7 +271,10 @@ void TestOptions::editCommands()
         QGuiApplication::clipboard()->setText(clipboardBefore);
     selectInBox(author, from, length);
 
-    h.action(item)->trigger();
+    if (byShortcut)
+        QTest::keySequence(author, h.action(item)->shortcut());
+    else
+        h.action(item)->trigger();
     QCOMPARE(author->text(), text);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(author));
@@ -336,6 +344,49 @@ void TestOptions::editItemsOutsideAFieldBoxDoNothing()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     QCOMPARE(h.title(), QStringLiteral("xOne"));
     QVERIFY(h.platform.events().isEmpty());
+}
+
+void TestOptions::outsideEditingTheBoxKeepsItsOwnKeys()
+{
+    // With the Edit items off, Ctrl+V is the box's own paste (which also starts editing).
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("One")});
+    h.start();
+    FieldBox *title = h.box(QStringLiteral("txtTitle"));
+    QVERIFY(!h.action(QStringLiteral("mnuEditPaste"))->isEnabled());
+    h.platform.setClipboardText(QStringLiteral("Z"));
+    selectInBox(title, 3, 0);
+    QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(title->text(), QStringLiteral("OneZ"));
+}
+
+void TestOptions::editingMessageLiesAboveTheClock()
+{
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("One")});
+    h.start();
+    QTest::keyClick(h.box(QStringLiteral("txtTitle")), Qt::Key_X);
+    auto *message = h.label(QStringLiteral("lblStatus2"));
+    auto *clock = h.label(QStringLiteral("lblStatus3"));
+    QCOMPARE(message->text(), QStringLiteral("Editing. Click on Update when done."));
+    // A clock text long enough to run under the whole message.
+    clock->setText(QString(60, u'8'));
+    const QRect area = message->geometry();
+    QWidget *canvas = message->parentWidget();
+    clock->hide();
+    const QImage alone = canvas->grab(area).toImage();
+    clock->show();
+    const QImage withClock = canvas->grab(area).toImage();
+    int red = 0;
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            if (alone.pixelColor(x, y) != QColor(255, 0, 0))
+                continue;
+            ++red;
+            QCOMPARE(withClock.pixelColor(x, y), QColor(255, 0, 0));
+        }
+    }
+    QVERIFY(red > 0);
 }
 
 QTEST_MAIN(TestOptions)

@@ -97,20 +97,23 @@ void TestServices::twoQuestionsInARow()
 {
     ScriptedPlatform platform;
     QStringList seen;
+    QList<YesNoAnswer> answersSeen;
     platform.onNextDialog([&](QDialog &dialog) {
         auto &question = static_cast<YesNoDialog &>(dialog);
-        seen << question.Label1->text() << question.answer();
+        seen << question.Label1->text();
+        answersSeen << question.answer();
         question.Command1->click();
     });
     platform.onNextDialog([&](QDialog &dialog) {
         auto &question = static_cast<YesNoDialog &>(dialog);
-        seen << question.Label1->text() << question.answer();
+        seen << question.Label1->text();
+        answersSeen << question.answer();
         question.Command2->click();
     });
-    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue searching?")),
-             QStringLiteral("Yes"));
-    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Second question")), QStringLiteral("No"));
-    QCOMPARE(seen, QStringList({"Continue searching?", "", "Second question", ""}));
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue searching?")), YesNoAnswer::Yes);
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Second question")), YesNoAnswer::No);
+    QCOMPARE(seen, QStringList({"Continue searching?", "Second question"}));
+    QCOMPARE(answersSeen, QList<YesNoAnswer>({YesNoAnswer::None, YesNoAnswer::None}));
     QCOMPARE(platform.events(), QStringList({"dialog frmNext", "dialog frmNext"}));
 }
 
@@ -118,16 +121,16 @@ void TestServices::enterPressesTheFocusedButton_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("answer");
-    QTest::newRow("Return on Yes") << "Command1" << int(Qt::Key_Return) << "Yes";
-    QTest::newRow("keypad Enter on No") << "Command2" << int(Qt::Key_Enter) << "No";
+    QTest::addColumn<YesNoAnswer>("answer");
+    QTest::newRow("Return on Yes") << "Command1" << int(Qt::Key_Return) << YesNoAnswer::Yes;
+    QTest::newRow("keypad Enter on No") << "Command2" << int(Qt::Key_Enter) << YesNoAnswer::No;
 }
 
 void TestServices::enterPressesTheFocusedButton()
 {
     QFETCH(QString, button);
     QFETCH(int, key);
-    QFETCH(QString, answer);
+    QFETCH(YesNoAnswer, answer);
     ScriptedPlatform platform;
     platform.onNextDialog([&](QDialog &dialog) {
         auto *focused = dialog.findChild<QPushButton *>(button);
@@ -146,7 +149,7 @@ void TestServices::closingTheQuestionGivesTheEmptyText()
         wasVisible = dialog->isVisible();
         dialog->close(); // what the window menu's Close does
     });
-    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Go on?")), QString());
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Go on?")), YesNoAnswer::None);
     QVERIFY(wasVisible);
 }
 
@@ -164,10 +167,10 @@ void TestServices::questionLayoutAndKeys()
         answerHidden = dialog->Label2->geometry().top() >= dialog->height();
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::keyClick(dialog, Qt::Key_Return);
-        stillOpen = dialog->isVisible() && dialog->answer().isEmpty();
+        stillOpen = dialog->isVisible() && dialog->answer() == YesNoAnswer::None;
         dialog->Command2->click();
     });
-    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue?")), QStringLiteral("No"));
+    QCOMPARE(AskYesNo(platform, nullptr, QStringLiteral("Continue?")), YesNoAnswer::No);
     QVERIFY(stillOpen);
     QVERIFY(answerHidden);
     QCOMPARE(focused, QStringLiteral("Command1"));

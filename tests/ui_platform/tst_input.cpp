@@ -53,6 +53,8 @@ class TestInput : public QObject
 private slots:
     void fieldTextComesBackAsGiven_data();
     void fieldTextComesBackAsGiven();
+    void programTextLeavesNoUndo_data();
+    void programTextLeavesNoUndo();
     void everyCodePageByteSurvivesTheBox();
     void typedCharactersComeBackAsTyped();
     void copyKeepsEveryCharacter();
@@ -114,6 +116,33 @@ void TestInput::fieldTextComesBackAsGiven()
     box.setText(before);
     box.setText(given);
     QCOMPARE(box.text(), expected);
+}
+
+void TestInput::programTextLeavesNoUndo_data()
+{
+    QTest::addColumn<QString>("next");
+    // The next record may hold just what the user typed into this one.
+    QTest::newRow("the typed text again") << QStringLiteral("1996");
+    QTest::newRow("another text") << QStringLiteral("2001");
+}
+
+void TestInput::programTextLeavesNoUndo()
+{
+    QFETCH(QString, next);
+    FieldBox box(4);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setText(QStringLiteral("1995"));
+    QTest::keyClick(&box, Qt::Key_End);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QTest::keyClick(&box, Qt::Key_6);
+    QVERIFY(box.document()->isUndoAvailable());
+
+    box.setText(next);
+    QVERIFY(!box.document()->isUndoAvailable());
+    QVERIFY(!box.document()->isModified());
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box.text(), next);
 }
 
 void TestInput::everyCodePageByteSurvivesTheBox()

@@ -1,5 +1,6 @@
 #include "ScriptedPlatform.h"
 
+#include "BusyPointer.h"
 #include "DriveA.h"
 #include "FieldBox.h"
 #include "IndexList.h"
@@ -29,6 +30,7 @@ private slots:
     void realClipboardAndDriveA();
     void realMessageBoxIsShownAndAnswered_data();
     void realMessageBoxIsShownAndAnswered();
+    void busyPointerEndsOnEveryWayOut();
     void characterKeys_data();
     void characterKeys();
     void programChangesAreNotKeys();
@@ -60,6 +62,7 @@ void TestPlatform::realMessageBoxIsShownAndAnswered()
     QFETCH(int, icon);
     QtPlatform platform;
     QString seenText, seenTitle;
+    QStringList markup;
     int seenIcon = -1;
     // The box is modal: answer it from inside its own event loop, as a user would.
     QTimer::singleShot(0, [&] {
@@ -68,6 +71,7 @@ void TestPlatform::realMessageBoxIsShownAndAnswered()
         seenText = box->text();
         seenTitle = box->windowTitle();
         seenIcon = box->icon();
+        markup = test::ScriptedPlatform::markupLabels(*box);
         box->button(static_cast<QMessageBox::StandardButton>(press))->click();
     });
     const MessageIcon wanted =
@@ -79,6 +83,8 @@ void TestPlatform::realMessageBoxIsShownAndAnswered()
     QCOMPARE(seenText, QStringLiteral("Delete this record: <x> ?"));
     QCOMPARE(seenTitle, QStringLiteral("ShelfMark"));
     QCOMPARE(seenIcon, icon);
+    // The box shows "<x>" as typed, not as a tag.
+    QCOMPARE(markup, QStringList());
     QVERIFY(QApplication::topLevelWidgets().size() <= 1 || !QApplication::activeModalWidget());
 }
 
@@ -118,6 +124,23 @@ void TestPlatform::characterKeys()
     QSignalSpy spy(&box, &FieldBox::characterKeyPressed);
     QTest::keyClick(&box, key, modifiers);
     QCOMPARE(spy.count(), reported ? 1 : 0);
+}
+
+void TestPlatform::busyPointerEndsOnEveryWayOut()
+{
+    test::ScriptedPlatform platform;
+    {
+        BusyPointer busy(platform);
+        QCOMPARE(platform.takeEvents(), QStringList{"busy"});
+    }
+    QCOMPARE(platform.takeEvents(), QStringList{"normal"});
+    {
+        BusyPointer busy(platform);
+        busy.end();
+        platform.beep();
+    }
+    // Ended early, once.
+    QCOMPARE(platform.takeEvents(), QStringList({"busy", "normal", "beep"}));
 }
 
 void TestPlatform::programChangesAreNotKeys()

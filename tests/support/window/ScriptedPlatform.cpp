@@ -1,7 +1,11 @@
 #include "ScriptedPlatform.h"
 
+#include "MessageBox.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
 
 #include <QTest>
 
@@ -18,7 +22,26 @@ QString iconName(MessageIcon icon)
     return QString();
 }
 
+void failOnMarkupLabels(const QWidget &widget, const QString &what)
+{
+    const QStringList labels = ScriptedPlatform::markupLabels(widget);
+    if (!labels.isEmpty())
+        QTest::qFail(qPrintable(what + QStringLiteral(" reads markup in ")
+                                + labels.join(QStringLiteral(", "))),
+                     __FILE__, __LINE__);
+}
+
 } // namespace
+
+QStringList ScriptedPlatform::markupLabels(const QWidget &widget)
+{
+    QStringList names;
+    for (const QLabel *label : widget.findChildren<QLabel *>()) {
+        if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+            names.append(label->objectName());
+    }
+    return names;
+}
 
 QString ScriptedPlatform::describe(const QString &text, const QString &title, MessageIcon icon,
                                    MessageButtons buttons)
@@ -51,6 +74,9 @@ MessageAnswer ScriptedPlatform::showMessage(QWidget *, const QString &text, cons
 {
     const QString description = describe(text, title, icon, buttons);
     m_events.append(description);
+    // The box the program would show, made but never opened.
+    const std::unique_ptr<QMessageBox> box = buildMessageBox(nullptr, text, title, icon, buttons);
+    failOnMarkupLabels(*box, QStringLiteral("message box"));
     if (m_answers.isEmpty()) {
         if (!m_okByDefault || buttons != MessageButtons::Ok)
             QTest::qFail(qPrintable(QStringLiteral("unanswered ") + description), __FILE__,
@@ -63,6 +89,7 @@ MessageAnswer ScriptedPlatform::showMessage(QWidget *, const QString &text, cons
 int ScriptedPlatform::runModal(QDialog &dialog)
 {
     m_events.append(QStringLiteral("dialog ") + dialog.objectName());
+    failOnMarkupLabels(dialog, QStringLiteral("dialog ") + dialog.objectName());
     if (m_dialogs.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("unscripted dialog ") + dialog.objectName()),
                      __FILE__, __LINE__);

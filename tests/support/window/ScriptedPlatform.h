@@ -54,6 +54,9 @@ public:
 
     static QString describe(const QString &text, const QString &title, MessageIcon icon,
                             MessageButtons buttons);
+    // The labels under widget that show text and would read it as markup; every message box
+    // and dialog shown through this platform must have none.
+    static QStringList markupLabels(const QWidget &widget);
 
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
                               MessageIcon icon, MessageButtons buttons) override;
