@@ -2,6 +2,7 @@
 
 #include "BookRecord.h"
 #include "Catalogue.h"
+#include "CatalogueLock.h"
 #include "CsvTable.h"
 #include "DataFile.h"
 #include "ReplacementFile.h"
@@ -404,6 +405,10 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     ReplacementFile file(outPath);
     if (SystemFile::exists(file.finalPath()) && !options.replaceExisting) {
         err << outName << " already exists; --force replaces it\n";
+        return ExitFailed;
+    }
+    if (const QString holder = CatalogueLock::heldBy(file.finalPath()); !holder.isEmpty()) {
+        err << outName << " is open for changes in " << holder << "; it is not replaced\n";
         return ExitFailed;
     }
     if (const int code = file.create(temporaryNameFor(file.finalPath())))

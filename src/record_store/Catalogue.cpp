@@ -49,14 +49,27 @@ IoResult Catalogue::startAtFirst(const IoResult &opened)
     return opened ? counted : opened;
 }
 
-IoResult Catalogue::open() { return startAtFirst(m_file.OpenDataFile()); }
+IoResult Catalogue::openLocked()
+{
+    if (!m_lock)
+        m_lock = std::make_unique<CatalogueLock>(m_file.path());
+    if (m_lock->take() == CatalogueLock::Outcome::Taken)
+        return m_file.OpenDataFile();
+    const IoResult refused = IoResult::failure(
+        QStringLiteral("Cannot open %1 for changes").arg(m_file.name()), m_lock->why());
+    const IoResult opened = m_file.openForReading(m_lock->why());
+    // A missing file is not made: the window holding the lock makes it.
+    return opened || !m_file.exists() ? refused : opened;
+}
+
+IoResult Catalogue::open() { return startAtFirst(openLocked()); }
 
 IoResult Catalogue::openForReading() { return startAtFirst(m_file.openForReading()); }
 
 IoResult Catalogue::reopen()
 {
     const qint32 wasCurrent = m_current;
-    const IoResult opened = m_file.OpenDataFile();
+    const IoResult opened = openLocked();
     const IoResult counted = recount();
     m_current = std::clamp(wasCurrent, std::min(m_count, 1), m_count);
     return opened ? counted : opened;

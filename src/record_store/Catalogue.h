@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CatalogueLock.h"
 #include "DataFile.h"
 
 #include <QByteArrayView>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace shelfmark {
 
@@ -23,12 +25,14 @@ public:
     // name in folder, or otherName when only that one is there.
     static QString pathIn(const QString &folder, const QString &name, const QString &otherName);
 
-    // Opens the file (creating it when missing), counts its records and makes record 1
-    // current, 0 for an empty catalogue. A file that cannot be opened for changes is opened
-    // for reading; the failure is returned either way, for the caller to report once.
+    // Takes the catalogue's lock, opens the file (creating it when missing), counts its records
+    // and makes record 1 current, 0 for an empty catalogue. A file that cannot be opened for
+    // changes, or whose lock another window holds or no lock file can be made for, is opened
+    // for reading; the failure is returned either way, for the caller to report once. The lock
+    // is kept until the catalogue is destroyed, through close() and reopen().
     IoResult open();
-    // Opens the file again (after another program replaced it), keeping the current record
-    // where it still exists.
+    // Opens the file again (after a copy or another program replaced it), keeping the current
+    // record where it still exists; a lock not held before is tried again.
     IoResult reopen();
     // Opens an existing file for reading only (never creating it); record 1 is current.
     IoResult openForReading();
@@ -78,11 +82,14 @@ public:
     static IoResult copyFile(const QString &from, const QString &to);
 
 private:
+    // Opens the file for changes when the lock is held (taking it first), else for reading.
+    IoResult openLocked();
     IoResult recount();
     // Counts the records of the file just opened and makes record 1 current.
     IoResult startAtFirst(const IoResult &opened);
 
     DataFile m_file;
+    std::unique_ptr<CatalogueLock> m_lock;
     qint32 m_count = 0;
     qint32 m_current = 0;
 };

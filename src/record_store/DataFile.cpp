@@ -67,9 +67,10 @@ IoResult DataFile::OpenDataFile()
     return failure;
 }
 
-IoResult DataFile::openForReading()
+IoResult DataFile::openForReading(const QString &refusal)
 {
     CloseDataFile();
+    m_refusal = refusal.isEmpty() ? QStringLiteral("It is open for reading only") : refusal;
     if (const int error = m_file.open(m_path, SystemFile::Access::ReadOnly))
         return IoResult::fromErrno(QStringLiteral("Cannot open %1").arg(name()), error);
     return IoResult::success();

@@ -34,8 +34,10 @@ public:
     IoResult OpenDataFile();
     void CloseDataFile();
     // Opens an existing file for reading only, for tools that look at a catalogue without
-    // changing it; a missing file is an error, not created.
-    IoResult openForReading();
+    // changing it; a missing file is an error, not created. Every write is then refused with
+    // refusal as its reason.
+    IoResult openForReading(const QString &refusal = QString());
+    bool exists() const { return SystemFile::exists(m_path); }
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isOpen() && m_writable; }
