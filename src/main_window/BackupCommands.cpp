@@ -77,6 +77,11 @@ void BackupCommands::RestoreDataFile()
     if (answer != MessageAnswer::Yes)
         return;
     leaveEditing();
+    // Another program's change is not overwritten unseen: the user sees the file first.
+    if (!m_window.confirmUnchanged(QStringLiteral(
+            "The backup is not restored. The catalogue is read again and shown from its first "
+            "record.")))
+        return;
     platform.beep();
     notify(QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:"));
 

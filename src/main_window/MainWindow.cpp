@@ -117,23 +117,42 @@ void MainWindow::load()
     m_ui.Timer1->setInterval(1000);
     m_ui.Timer1->start();
 
-    const IoResult opened = m_catalogue.open();
-    if (!opened) {
-        const QString consequence =
-            m_catalogue.isOpen()
-                ? QStringLiteral(
-                    "The catalogue is shown for reading only; no change can be stored.")
-                : QStringLiteral(
-                    "ShelfMark starts with an empty catalogue; no change can be stored.");
-        report(IoResult::failure(opened.what(),
-                                 opened.reason() + QStringLiteral(".\n\n") + consequence));
-    }
+    reportOpened(m_catalogue.open());
     ShowRecord();
     FillIndexList();
     if (m_catalogue.count() >= 1)
         m_ui.lstContents->setSelection(0);
     else
         DisableRecordCommands();
+}
+
+void MainWindow::reportOpened(const IoResult &opened)
+{
+    const bool told = m_toldUnchangeable;
+    m_toldUnchangeable = !opened && !m_catalogue.isWritable();
+    if (opened || (told && m_toldUnchangeable))
+        return;
+    const QString consequence =
+        m_catalogue.isOpen()
+            ? QStringLiteral("The catalogue is shown for reading only; no change can be stored.")
+            : QStringLiteral("ShelfMark starts with an empty catalogue; no change can be stored.");
+    report(
+        IoResult::failure(opened.what(), opened.reason() + QStringLiteral(".\n\n") + consequence));
+}
+
+bool MainWindow::confirmUnchanged(const QString &consequence)
+{
+    if (m_readingAgain)
+        return true;
+    const IoResult checked = m_catalogue.checkUnchanged();
+    if (checked)
+        return true;
+    report(IoResult::failure(checked.what(),
+                             checked.reason() + QStringLiteral(".\n\n") + consequence));
+    m_readingAgain = true;
+    ReopenDataFile();
+    m_readingAgain = false;
+    return false;
 }
 
 bool MainWindow::report(const IoResult &result)
@@ -194,6 +213,12 @@ void MainWindow::forgetShownRecord()
     m_shownBuffer.clear();
 }
 
+void MainWindow::followShownRecord(qint32 number)
+{
+    m_shownRecord = number;
+    showIndicator(recordIndicator(number, m_catalogue.count()));
+}
+
 void MainWindow::setRecordCommandsEnabled(bool enabled)
 {
     for (const Command &command : commandTable()) {
@@ -243,6 +268,9 @@ void MainWindow::PickFromIndexList()
 {
     const int row = m_ui.lstContents->selection();
     if (row < 0)
+        return;
+    // Every step ends in a pick: the one place to notice that another program changed the file.
+    if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record.")))
         return;
     const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
@@ -380,7 +408,7 @@ void MainWindow::ReopenDataFile()
         ShowRecord();
         selectIndexEntry(0);
     }
-    report(opened);
+    reportOpened(opened);
 }
 
 void MainWindow::SearchRecords() { shelfmark::SearchRecords(*this); }

@@ -77,6 +77,10 @@ public:
     // Opens the catalogue again after a backup or restore and shows its first record, or the
     // empty catalogue.
     void ReopenDataFile();
+    // Before a write or a pick: when another program changed the file since it was read, says
+    // so and what was not done (consequence), reads the catalogue again and shows it from its
+    // first record, as after a restore, and returns false.
+    bool confirmUnchanged(const QString &consequence);
     void PrintRecord();
     void SearchRecords();
     void GoToRecord();
@@ -95,6 +99,8 @@ public:
     qint32 shownRecordNumber() const { return m_shownRecord; }
     // Forgets the record on display (the boxes were emptied).
     void forgetShownRecord();
+    // The record on display is now number (the file was read again and it moved there).
+    void followShownRecord(qint32 number);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -106,6 +112,8 @@ private:
     void moveRecord(Move move);
     void setRecordCommandsEnabled(bool enabled);
     void showIndicator(const QString &text);
+    // Says once that the catalogue cannot be changed; again only after it could be.
+    void reportOpened(const IoResult &opened);
     void keepRoomForTheIndicator();
     void toggleTypeBox();
     void selectWithinList(int row);
@@ -124,6 +132,10 @@ private:
     // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;
     bool m_titlesJustRead = false;
+    // Set while the catalogue is read again after another program changed it.
+    bool m_readingAgain = false;
+    // The user has been told that no change can be stored.
+    bool m_toldUnchangeable = false;
     BookRecord m_shownBuffer;
 };
 

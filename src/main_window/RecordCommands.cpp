@@ -28,6 +28,12 @@ void RecordCommands::AddRecord()
     AddDialog dialog(platform, &m_window);
     platform.runModal(dialog);
     m_window.focusIndexList();
+    // The duplicate check and the append both go by the file as it was read.
+    if (dialog.AddAccepted()
+        && !m_window.confirmUnchanged(QStringLiteral(
+            "The record is not added. The catalogue is read again and shown from its first "
+            "record; add the record again.")))
+        return;
 
     // The title as typed, trailing blanks included, against every stored (trimmed) title;
     // made whichever button closed the dialog.
@@ -81,16 +87,24 @@ void RecordCommands::UpdateRecord()
     Catalogue &catalogue = m_window.catalogue();
     const qint32 shown = m_window.shownRecordNumber();
     if (shown == 0) {
-        // Nothing on display (the Type box switched on over an empty catalogue, or no record
-        // could be read): there is no record to overwrite, and the typing is dropped.
+        // Nothing on display (the Type box switched on over an empty catalogue, no record
+        // could be read, or the record was lost to another program): there is no record to
+        // overwrite, and the typing is dropped.
         m_editing.leave();
-        if (catalogue.count() == 0)
-            m_window.DisableRecordCommands();
         clearBoxes();
+        if (catalogue.count() == 0) {
+            m_window.DisableRecordCommands();
+        } else {
+            catalogue.setCurrent(1);
+            m_window.ShowRecord();
+            m_window.selectIndexEntry(0);
+        }
         m_window.focusIndexList();
         return;
     }
 
+    if (!catalogueStillAsRead(shown))
+        return;
     // The write comes before the confirmation, so that the confirmation is never shown for a
     // record that was not stored. After a failure the window stays in editing mode with the
     // typing in the boxes, for the user to try again.
@@ -150,6 +164,10 @@ void RecordCommands::DeleteRecord()
     if (answer != MessageAnswer::Yes)
         return;
 
+    if (!m_window.confirmUnchanged(QStringLiteral(
+            "The record is not deleted. The catalogue is read again and shown from its first "
+            "record.")))
+        return;
     // The boxes keep the record until the file is rewritten: a failed delete leaves the
     // window showing the catalogue as it still is.
     Catalogue &catalogue = m_window.catalogue();
@@ -168,6 +186,51 @@ void RecordCommands::DeleteRecord()
     m_window.selectIndexEntry(catalogue.current() - 1);
     // Something after the rename went wrong; the record is gone all the same.
     m_window.report(removed.io);
+}
+
+bool RecordCommands::catalogueStillAsRead(qint32 shown)
+{
+    Catalogue &catalogue = m_window.catalogue();
+    const IoResult checked = catalogue.checkUnchanged();
+    if (checked)
+        return true;
+    // The typing stays in the boxes and editing goes on. The catalogue is read again, and the
+    // edit follows the record it began on, found by its bytes as they were read; where the
+    // other program changed or removed that record, no slot of the new file is the right one.
+    const IoResult reopened = catalogue.reopen();
+    m_window.rebuildIndexList();
+    qint32 found = 0;
+    const BookRecord &edited = m_window.shownRecord();
+    const IoResult scanned = catalogue.scan(1, [&](qint32 number, const BookRecord &record) {
+        if (record.bytes() != edited.bytes())
+            return false;
+        found = number;
+        return true;
+    });
+    QString consequence;
+    if (reopened && scanned && found > 0) {
+        catalogue.setCurrent(found);
+        m_window.followShownRecord(found);
+        consequence = QStringLiteral("Record %1 is not updated. The catalogue is read again: the "
+                                     "record you are editing is now record %2. Press Update to "
+                                     "store your changes in it.")
+                          .arg(shown)
+                          .arg(found);
+    } else {
+        catalogue.setCurrent(std::min(catalogue.count(), 1));
+        m_window.forgetShownRecord();
+        consequence =
+            QStringLiteral(
+                "Record %1 is not updated, and cannot be: the catalogue is read again, and the "
+                "record you are editing is no longer in it as it was. Copy what you want to keep "
+                "from the boxes; Update then leaves editing without storing anything.")
+                .arg(shown);
+    }
+    m_window.report(IoResult::failure(checked.what(),
+                                      checked.reason() + QStringLiteral(".\n\n") + consequence));
+    m_window.report(reopened);
+    m_window.report(scanned);
+    return false;
 }
 
 void RecordCommands::clearBoxes()

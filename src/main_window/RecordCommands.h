@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace shelfmark {
 
 class AddDialog;
@@ -26,6 +28,9 @@ private:
     // The record on display with the fields the user changed taken from the boxes.
     BookRecord editedRecord() const;
     void clearBoxes();
+    // Before an Update of record shown: false, after saying so, when another program changed
+    // the file.
+    bool catalogueStillAsRead(qint32 shown);
 
     MainWindow &m_window;
     EditingMode &m_editing;
