@@ -148,6 +148,13 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
     SystemFile source;
     if (const int error = source.open(from, SystemFile::Access::ReadOnly))
         return IoResult::fromErrno(what, error);
+    // Copied onto itself, the file would be replaced by a copy of itself and no second copy
+    // would exist: drive A: may be the catalogue's own folder.
+    SystemFile::Identity sourceFile;
+    if (const int error = source.identity(sourceFile))
+        return IoResult::fromErrno(what, error);
+    if (SystemFile::names(copy.finalPath(), sourceFile))
+        return IoResult::failure(what, QStringLiteral("They are the same file"));
     // A target that is not there yet takes the source's mode; any other failure to read the
     // target's mode stops the copy, rather than silently changing who may read the file.
     int mode = SystemFile::permissionsOf(copy.finalPath());
@@ -155,10 +162,6 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
         mode = source.permissions();
     if (mode < 0)
         return IoResult::fromErrno(what, -mode);
-    if (SystemFile::exists(temp)) {
-        if (const int error = SystemFile::remove(temp))
-            return IoResult::fromErrno(what, error);
-    }
     if (const int error = copy.create(temp))
         return IoResult::fromErrno(what, error);
 
@@ -176,14 +179,15 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
         if (got < blockSize)
             break;
     }
-    if (const int error = copy.commit(mode))
-        return IoResult::fromErrno(what, error);
-    if (const int error = SystemFile::syncFolderOf(copy.finalPath()))
+    if (const int error = copy.commit(mode)) {
+        if (copy.failedStep() != ReplacementFile::Step::SyncFolder)
+            return IoResult::fromErrno(what, error);
         return IoResult::fromErrno(
             QStringLiteral("%1 was copied to %2, but the folder could not be synced; a power cut "
                            "now could undo the copy")
                 .arg(from, to),
             error);
+    }
     return IoResult::success();
 }
 

@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "ReplacementFile.h"
 #include "Windows1252.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ namespace {
 // Records read per system call when walking the whole file (about 1 MB).
 constexpr qint64 kBlockRecords = 1024;
 
-QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString reasonOf(int error) { return IoResult::reasonFor(error); }
 
 RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
 RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
@@ -255,83 +256,78 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
     const QString what =
         QStringLiteral("Record %1 is not deleted; %2 is unchanged.").arg(number).arg(name());
 
-    // With BOOK.DAT a link, the file it leads to is the one replaced; the link stays a link.
-    const QString target = SystemFile::finalPath(m_path);
-    const QString targetName = QFileInfo(target).fileName();
-    const QString temp = tempPath();
-    const QString tempName = QFileInfo(temp).fileName();
-    if (SystemFile::exists(temp)) {
-        // Left by a delete that was cut short; the catalogue never depends on it.
-        if (const int error = SystemFile::remove(temp))
-            return untouched(IoResult::fromErrno(
-                QStringLiteral("%1 Cannot remove the %2 left from an earlier delete")
-                    .arg(what, tempName),
-                error));
-    }
-
     const int mode = m_file.permissions();
     if (mode < 0)
         return untouched(IoResult::fromErrno(
             QStringLiteral("%1 Cannot read the permissions of %2").arg(what, name()), -mode));
 
-    SystemFile copy;
-    if (const int error = copy.open(temp, SystemFile::Access::ReadWrite, true))
-        return untouched(
-            IoResult::fromErrno(QStringLiteral("%1 Cannot create %2").arg(what, tempName), error));
+    // With BOOK.DAT a link, the file it leads to is the one replaced; the link stays a link.
+    ReplacementFile copy(m_path);
+    const QString targetName = QFileInfo(copy.finalPath()).fileName();
+    if (const int error = copy.create(tempPath()))
+        return untouched(IoResult::fromErrno(
+            QStringLiteral("%1 Cannot create %2").arg(what, QFileInfo(tempPath()).fileName()),
+            error));
+    const QString tempName = QFileInfo(copy.tempPath()).fileName();
 
-    auto abandon = [&](const QString &step, int error) {
-        copy.close();
-        IoResult failure = IoResult::fromErrno(QStringLiteral("%1 %2").arg(what, step), error);
-        if (const int removeError = SystemFile::remove(temp)) {
+    auto abandon = [&](const QString &step, const IoResult &cause) {
+        IoResult failure =
+            IoResult::failure(QStringLiteral("%1 %2").arg(what, step), cause.reason());
+        if (const int removeError = copy.abandon()) {
             failure = IoResult::failure(
                 failure.what(), failure.reason()
                                     + QStringLiteral(". The incomplete %1 could not be removed: %2")
                                           .arg(tempName, reasonOf(removeError)));
         }
-        return failure;
+        return untouched(failure);
     };
+    const auto failedWith = [](int error) { return IoResult::fromErrno(QString(), error); };
 
     QByteArray block;
-    qint64 written = 0;
     for (qint64 first = 1; first <= count; first += kBlockRecords) {
         const qint64 records = std::min<qint64>(kBlockRecords, qint64(count) - first + 1);
         block.resize(records * RecordLength);
         const qint64 got = m_file.readAt((first - 1) * RecordLength, block.data(), block.size());
         if (got < 0)
-            return untouched(
-                abandon(QStringLiteral("Cannot read %1").arg(name()), static_cast<int>(-got)));
+            return abandon(QStringLiteral("Cannot read %1").arg(name()),
+                           failedWith(static_cast<int>(-got)));
         // A last record that is only partly in the file is completed with spaces, as it reads.
         std::fill(block.begin() + got, block.end(), ' ');
         if (number >= first && number < first + records) {
             const qint64 at = (number - first) * RecordLength;
             block.remove(at, RecordLength);
         }
-        if (const int error = copy.writeAt(written, block.constData(), block.size()))
-            return untouched(abandon(QStringLiteral("Cannot write %1").arg(tempName), error));
-        written += block.size();
+        if (const int error = copy.write(block.constData(), block.size()))
+            return abandon(QStringLiteral("Cannot write %1").arg(tempName), failedWith(error));
     }
-    // The new file is created with the default permissions; it takes the old one's, so a
-    // catalogue kept private stays private.
-    if (const int error = copy.setPermissions(mode))
-        return untouched(
-            abandon(QStringLiteral("Cannot set the permissions of %1").arg(tempName), error));
-    if (const int error = copy.sync())
-        return untouched(abandon(QStringLiteral("Cannot write %1").arg(tempName), error));
-    copy.close();
+    // The copy took a while: what it was made from must still be the catalogue.
+    if (const IoResult unchanged = checkUnchanged(count); !unchanged)
+        return abandon(unchanged.what(), unchanged);
 
-    if (const int error = SystemFile::rename(temp, target))
-        return untouched(
-            abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, targetName), error));
-
+    // The new file takes the old one's permission bits, so a catalogue kept private stays so.
+    const int committed = copy.commit(mode);
+    if (committed) {
+        const IoResult cause = failedWith(committed);
+        switch (copy.failedStep()) {
+        case ReplacementFile::Step::Permissions:
+            return abandon(QStringLiteral("Cannot set the permissions of %1").arg(tempName), cause);
+        case ReplacementFile::Step::Sync:
+            return abandon(QStringLiteral("Cannot write %1").arg(tempName), cause);
+        case ReplacementFile::Step::Rename:
+            return abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, targetName),
+                           cause);
+        case ReplacementFile::Step::SyncFolder: break;
+        }
+    }
     IoResult result = IoResult::success();
-    if (const int error = SystemFile::syncFolderOf(target))
+    if (committed)
         result = IoResult::fromErrno(
             QStringLiteral(
                 "Record %1 is deleted, but the folder of %2 could not be synced; a power cut now "
                 "could bring the record back")
                 .arg(number)
                 .arg(name()),
-            error);
+            committed);
 
     SystemFile reopened;
     if (const int error = reopened.open(m_path, SystemFile::Access::ReadWrite)) {
