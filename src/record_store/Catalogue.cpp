@@ -36,10 +36,22 @@ QString Catalogue::pathIn(const QString &folder, const QString &name, const QStr
 
 IoResult Catalogue::recount()
 {
-    qint32 counted = 0;
-    const IoResult result = m_file.CountRecords(counted);
-    m_count = counted;
-    return result;
+    qint64 counted = 0;
+    const IoResult result = m_file.countRecords(counted);
+    if (counted <= MaxRecords) {
+        m_count = static_cast<qint32>(counted);
+        return result;
+    }
+    // Closed, not shown for reading: the titles alone would not fit in memory.
+    const IoResult tooLarge = IoResult::failure(
+        QStringLiteral("%1 is too large for ShelfMark").arg(m_file.name()),
+        QStringLiteral("It is %1 bytes long, %2 records; ShelfMark holds at most %3 records")
+            .arg(m_file.length())
+            .arg(counted)
+            .arg(MaxRecords));
+    m_file.closeRefusing(tooLarge.reason());
+    m_count = 0;
+    return tooLarge;
 }
 
 IoResult Catalogue::startAtFirst(const IoResult &opened)
@@ -89,6 +101,12 @@ IoResult Catalogue::read(qint32 number, BookRecord &record) const
 
 IoResult Catalogue::append(const BookRecord &record)
 {
+    if (m_count >= MaxRecords)
+        return IoResult::failure(
+            QStringLiteral("Cannot add record %1 to %2")
+                .arg(qint64(m_count) + 1)
+                .arg(m_file.name()),
+            QStringLiteral("ShelfMark holds at most %1 records").arg(MaxRecords));
     const IoResult written = m_file.appendRecord(m_count, record);
     if (!written)
         return written;

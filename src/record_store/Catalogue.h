@@ -17,6 +17,12 @@ namespace shelfmark {
 class Catalogue
 {
 public:
+    // The most records a catalogue may hold. The window keeps every title twice (as bytes and
+    // as the index list's text), about 200 bytes a record, so two million take some 450 MB and
+    // a step through them about a tenth of a second; the file then stays below 2 GiB. A larger
+    // file is not opened: the window starts empty and says why.
+    static constexpr qint32 MaxRecords = 2'000'000;
+
     explicit Catalogue(QString path);
 
     // BOOK.DAT in folder. A catalogue copied from a FAT medium may be named book.dat: when
@@ -56,7 +62,7 @@ public:
     IoResult read(qint32 number, BookRecord &record) const;
     // Adds record as record count + 1 in one write and one sync, and makes it current. A
     // partial last record is first completed with spaces, as it reads; a failure leaves the
-    // file, the count and the current record as they were.
+    // file, the count and the current record as they were. Refused at MaxRecords.
     IoResult append(const BookRecord &record);
     // A failure leaves the record's old bytes in the file.
     IoResult overwrite(qint32 number, const BookRecord &record);

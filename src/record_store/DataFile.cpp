@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 
 namespace shelfmark {
@@ -83,14 +84,33 @@ void DataFile::CloseDataFile()
     m_writable = false;
 }
 
-qint32 DataFile::recordsForLength(qint64 length)
+qint64 DataFile::wholeRecordsFor(qint64 length)
 {
     // Same as rounding length / 999 to the nearest whole number: 999 is odd, so no halves.
-    const qint64 count = (length + RecordLength / 2) / RecordLength;
-    return static_cast<qint32>(std::min<qint64>(count, std::numeric_limits<qint32>::max()));
+    return (length + RecordLength / 2) / RecordLength;
+}
+
+qint32 DataFile::recordsForLength(qint64 length)
+{
+    return static_cast<qint32>(
+        std::min<qint64>(wholeRecordsFor(length), std::numeric_limits<qint32>::max()));
+}
+
+void DataFile::closeRefusing(const QString &reason)
+{
+    CloseDataFile();
+    m_refusal = reason;
 }
 
 IoResult DataFile::CountRecords(qint32 &count) const
+{
+    qint64 counted = 0;
+    const IoResult result = countRecords(counted);
+    count = static_cast<qint32>(std::min<qint64>(counted, std::numeric_limits<qint32>::max()));
+    return result;
+}
+
+IoResult DataFile::countRecords(qint64 &count) const
 {
     count = 0;
     if (!m_file.isOpen())
@@ -99,7 +119,7 @@ IoResult DataFile::CountRecords(qint32 &count) const
     if (length < 0)
         return IoResult::fromErrno(QStringLiteral("Cannot read the length of %1").arg(name()),
                                    static_cast<int>(-length));
-    count = recordsForLength(length);
+    count = wholeRecordsFor(length);
     return IoResult::success();
 }
 
@@ -139,7 +159,7 @@ IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
     return IoResult::success();
 }
 
-IoResult DataFile::refusedWrite(qint32 number) const
+IoResult DataFile::refusedWrite(qint64 number) const
 {
     return IoResult::failure(QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name()),
                              m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal);
@@ -158,7 +178,7 @@ IoResult DataFile::WriteRecord(qint32 number, const BookRecord &buffer)
 
 IoResult DataFile::appendRecord(qint32 count, const BookRecord &buffer)
 {
-    const qint32 number = count + 1;
+    const qint64 number = qint64(count) + 1;
     if (!isWritable() || count < 0)
         return refusedWrite(number);
     const QString what = QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name());
@@ -176,7 +196,7 @@ IoResult DataFile::appendRecord(qint32 count, const BookRecord &buffer)
     return writeRecordAt(number, buffer, length, what);
 }
 
-IoResult DataFile::writeRecordAt(qint32 number, const BookRecord &buffer, qint64 oldLength,
+IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                                  const QString &what)
 {
     const qint64 offset = qint64(number - 1) * RecordLength;
@@ -397,7 +417,14 @@ IoResult DataFile::readTitleSlots(qint32 count, QByteArray &packed, QList<qsizet
     const bool sameCount = before == wanted;
     if (changed)
         changed->clear();
-    packed.resize(wanted);
+    try {
+        packed.resize(wanted);
+    } catch (const std::bad_alloc &) {
+        packed.clear();
+        return IoResult::failure(
+            QStringLiteral("Cannot read the titles of %1").arg(name()),
+            QStringLiteral("There is not enough memory for %1 titles").arg(std::max(count, 0)));
+    }
     qsizetype filled = 0;
     const IoResult result =
         forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -106,6 +107,8 @@ private slots:
     void restoreAnsweredNo();
     void failedRestoreLeavesTheCatalogue_data();
     void failedRestoreLeavesTheCatalogue();
+    void copyThatCannotBeMadeSafely_data();
+    void copyThatCannotBeMadeSafely();
     void restoreIntoAnEmptyCatalogueSwitchesCommandsOn();
     void backupWhileEditingDropsTheTyping();
 };
@@ -261,6 +264,45 @@ void TestBackup::failedRestoreLeavesTheCatalogue()
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files), QStringList{"BOOK.DAT"});
     h.verifyShowsFileFromTheStart({"One", "Two"});
+}
+
+void TestBackup::copyThatCannotBeMadeSafely_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("reason");
+    // Copied onto itself, no second copy would exist, yet the backup would say it did.
+    QTest::newRow("backup: drive A: is the catalogue's folder") << false << "catalogue"
+                                                                << "They are the same file.";
+    QTest::newRow("restore: drive A: is the catalogue's folder") << true << "catalogue"
+                                                                 << "They are the same file.";
+    // Reading a FIFO would wait for a writer that never comes.
+    QTest::newRow("restore: book.dat on drive A: is a FIFO")
+        << true << "fifo" << IoResult::reasonFor(IoResult::NotRegularFile) + u'.';
+}
+
+void TestBackup::copyThatCannotBeMadeSafely()
+{
+    QFETCH(bool, restore);
+    QFETCH(QString, drive);
+    QFETCH(QString, reason);
+    BackupHarness h(kFive);
+    if (drive == u"catalogue")
+        h.platform.setDriveA(h.fixture.folder());
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(h.backupPath()).constData(), 0600), 0);
+    const QStringList present = QDir(h.fixture.folder()).entryList(QDir::Files);
+    const QByteArray before = h.fixture.bytes();
+    if (restore)
+        h.platform.answerNext(MessageAnswer::Yes);
+    h.action(restore ? QStringLiteral("mnuFileRestore") : QStringLiteral("mnuFileBackup"))
+        ->trigger();
+    const QString failure = notice(restore ? kRestoreFailed : kBackupFailed);
+    const QString said = h.platform.messages().last();
+    QVERIFY2(said.startsWith(failure) && said.endsWith(reason), qPrintable(said));
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files), present);
+    h.verifyShowsFileFromTheStart(kFive);
 }
 
 void TestBackup::restoreIntoAnEmptyCatalogueSwitchesCommandsOn()
