@@ -126,8 +126,19 @@ void MainWindow::load()
         DisableRecordCommands();
 }
 
+void MainWindow::showWhetherChangeable()
+{
+    const bool readOnly = !m_catalogue.isWritable();
+    for (FieldBox *box : m_ui.boxes) {
+        box->setReadOnly(readOnly);
+        if (readOnly)
+            box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
 void MainWindow::reportOpened(const IoResult &opened)
 {
+    showWhetherChangeable();
     const bool told = m_toldUnchangeable;
     m_toldUnchangeable = !opened && !m_catalogue.isWritable();
     if (opened || (told && m_toldUnchangeable))

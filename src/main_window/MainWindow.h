@@ -97,6 +97,9 @@ public:
     const BookRecord &shownRecord() const { return m_shownBuffer; }
     // Its number, 0 while nothing is on display.
     qint32 shownRecordNumber() const { return m_shownRecord; }
+    // In a catalogue that cannot be changed the boxes take no typing; selecting and copying
+    // still work.
+    void showWhetherChangeable();
     // Forgets the record on display (the boxes were emptied).
     void forgetShownRecord();
     // The record on display is now number (the file was read again and it moved there).

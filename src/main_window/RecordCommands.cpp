@@ -107,11 +107,25 @@ void RecordCommands::UpdateRecord()
         return;
     // The write comes before the confirmation, so that the confirmation is never shown for a
     // record that was not stored. After a failure the window stays in editing mode with the
-    // typing in the boxes, for the user to try again.
-    if (!m_window.report(catalogue.overwrite(shown, editedRecord())))
+    // typing in the boxes, for the user to try again (a full disk may have room later).
+    const IoResult written = catalogue.overwrite(shown, editedRecord());
+    if (!written) {
+        if (catalogue.isWritable()) {
+            m_window.report(written);
+            return;
+        }
+        // No retry can store it: editing ends, so that the other commands come back, and the
+        // typing stays in the boxes until another record is shown.
+        m_window.report(IoResult::failure(
+            written.what(),
+            written.reason()
+                + QStringLiteral(".\n\nNo change can be stored in this catalogue now. Editing "
+                                 "ends; your typing stays in the boxes for you to copy.")));
+        m_editing.leave();
+        m_window.showWhetherChangeable();
+        m_window.focusIndexList();
         return;
-    for (FieldBox *box : m_window.ui().boxes)
-        box->document()->setModified(false);
+    }
     Platform &platform = m_window.platform();
     platform.beep();
     platform.showMessage(&m_window,
@@ -140,10 +154,9 @@ BookRecord RecordCommands::editedRecord() const
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = static_cast<Field>(i);
         const FieldBox *box = m_window.ui().box(field);
+        // The box gives back exactly the text it was given, so equal text means untouched.
         const QString text = box->text();
-        const bool unchanged =
-            !box->document()->isModified() || text == boxTextFromField(record.FieldText(field));
-        if (!unchanged)
+        if (text != boxTextFromField(record.FieldText(field)))
             record.SetField(field, fieldFromBoxText(text));
     }
     return record;
@@ -177,6 +190,8 @@ void RecordCommands::DeleteRecord()
         return;
     }
     clearBoxes();
+    // A catalogue that could not be opened again for changes is now shown for reading.
+    m_window.showWhetherChangeable();
     if (catalogue.count() == 0) {
         m_window.DisableRecordCommands();
         m_window.ui().lblRecord->clear();

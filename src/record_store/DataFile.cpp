@@ -218,6 +218,12 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
 
     qint64 written = 0;
     if (const int error = m_file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
+        // A file made read-only, or a file system remounted so, stays so: no retry mends it,
+        // and the catalogue counts as open for reading from here on.
+        if (isPermissionError(error)) {
+            m_writable = false;
+            m_refusal = reasonOf(error);
+        }
         const int undoError = undoWrite(start, written, old, oldLength);
         if (undoError == 0)
             return IoResult::fromErrno(what, error);

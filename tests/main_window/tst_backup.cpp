@@ -109,6 +109,7 @@ private slots:
     void failedRestoreLeavesTheCatalogue();
     void copyThatCannotBeMadeSafely_data();
     void copyThatCannotBeMadeSafely();
+    void readOnlyCatalogueIsSaidOnceAndNotReplaced();
     void restoreIntoAnEmptyCatalogueSwitchesCommandsOn();
     void backupWhileEditingDropsTheTyping();
 };
@@ -302,6 +303,31 @@ void TestBackup::copyThatCannotBeMadeSafely()
     QVERIFY2(said.startsWith(failure) && said.endsWith(reason), qPrintable(said));
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files), present);
+    h.verifyShowsFileFromTheStart(kFive);
+}
+
+void TestBackup::readOnlyCatalogueIsSaidOnceAndNotReplaced()
+{
+    // The file may not be changed (refused as the system would refuse a read-only file, which
+    // root is not), while its folder would still allow a rename over it.
+    InjectedFault readOnly(FileOp::Create, EACCES, QStringLiteral("BOOK.DAT"));
+    BackupHarness h(kFive);
+    QCOMPARE(h.platform.takeEvents().filter(QStringLiteral("Cannot open BOOK.DAT")).size(), 1);
+    const QByteArray before = h.fixture.bytes();
+    h.writeBackup(titlesBytes({"Alpha"}));
+
+    h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    QCOMPARE(h.platform.takeEvents(),
+             (QStringList{"beep", notice(kPutDisk), "busy", "beep", "normal", notice(kBackedUp)}));
+    QCOMPARE(h.backup(), before);
+
+    h.writeBackup(titlesBytes({"Alpha"}));
+    h.platform.answerNext(MessageAnswer::Yes);
+    h.action(QStringLiteral("mnuFileRestore"))->trigger();
+    const QStringList messages = h.platform.messages();
+    QCOMPARE(messages.size(), 3);
+    QVERIFY2(messages.last().startsWith(notice(kRestoreFailed)), qPrintable(messages.last()));
+    QCOMPARE(h.fixture.bytes(), before);
     h.verifyShowsFileFromTheStart(kFive);
 }
 
