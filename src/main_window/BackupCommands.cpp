@@ -1,11 +1,11 @@
 #include "BackupCommands.h"
 
-#include "EditingMode.h"
-#include "MainWindow.h"
-
 #include "Catalogue.h"
 #include "HelpTopics.h"
 #include "Platform.h"
+#include "RecordWindow.h"
+
+#include <QWidget>
 
 namespace shelfmark {
 
@@ -14,14 +14,12 @@ QString backupPathIn(const QString &folder)
     return Catalogue::pathIn(folder, QStringLiteral("book.dat"), QStringLiteral("BOOK.DAT"));
 }
 
-BackupCommands::BackupCommands(MainWindow &window, EditingMode &editing)
-    : m_window(window), m_editing(editing)
-{}
+BackupCommands::BackupCommands(RecordWindow &window) : m_window(window) {}
 
 void BackupCommands::notify(const QString &text)
 {
-    m_window.platform().showMessage(&m_window, text, programTitle(), MessageIcon::Exclamation,
-                                    MessageButtons::Ok);
+    m_window.platform().showMessage(m_window.dialogParent(), text, programTitle(),
+                                    MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 void BackupCommands::notifyFailure(const QString &text, const IoResult &failure)
@@ -32,15 +30,15 @@ void BackupCommands::notifyFailure(const QString &text, const IoResult &failure)
 
 void BackupCommands::leaveEditing()
 {
-    if (m_editing.isOn())
-        m_editing.leave();
+    if (m_window.isEditing())
+        m_window.leaveEditing();
 }
 
 IoResult BackupCommands::copyWithCatalogueClosed(const QString &from, const QString &to)
 {
     Platform &platform = m_window.platform();
     platform.setBusyPointer(true);
-    m_window.repaint();
+    m_window.dialogParent()->repaint();
     m_window.catalogue().close();
     return Catalogue::copyFile(from, to);
 }
@@ -70,7 +68,7 @@ void BackupCommands::RestoreDataFile()
     Platform &platform = m_window.platform();
     platform.beep();
     const MessageAnswer answer = platform.showMessage(
-        &m_window,
+        m_window.dialogParent(),
         QStringLiteral("By restoring your backup, you will lose all new records added since you "
                        "do your backup. Continue?"),
         programTitle(), MessageIcon::Stop, MessageButtons::YesNo);

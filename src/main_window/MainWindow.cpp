@@ -73,8 +73,8 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     m_toolbarFeedback = std::make_unique<ToolbarFeedback>(m_ui);
     m_options = std::make_unique<DisplayOptions>(m_ui);
     m_editing = std::make_unique<EditingMode>(m_ui, *m_options);
-    m_recordCommands = std::make_unique<RecordCommands>(*this, *m_editing);
-    m_backupCommands = std::make_unique<BackupCommands>(*this, *m_editing);
+    m_recordCommands = std::make_unique<RecordCommands>(*this);
+    m_backupCommands = std::make_unique<BackupCommands>(*this);
     m_editCommands = std::make_unique<EditCommands>(*this);
     connectCommands();
 }
@@ -96,6 +96,10 @@ void MainWindow::connectCommands()
                 focusIndexList();
             button.twin->trigger();
         });
+    }
+    for (const char *item : EditCommands::items()) {
+        connect(m_ui.action(QString::fromLatin1(item)), &QAction::triggered, this,
+                [this, item] { m_editCommands->run(item); });
     }
     connect(m_ui.lstContents, &IndexList::picked, this, [this] { PickFromIndexList(); });
     connect(m_ui.lstContents, &IndexList::rightReleased, this,
@@ -431,6 +435,23 @@ void MainWindow::ShowSortedIndex() { shelfmark::ShowSortedIndex(*this); }
 void MainWindow::ShowRecordsByType() { shelfmark::ShowRecordsByType(*this); }
 
 bool MainWindow::isEditing() const { return m_editing->isOn(); }
+
+void MainWindow::enterEditing() { m_editing->enter(); }
+
+void MainWindow::leaveEditing() { m_editing->leave(); }
+
+void MainWindow::clearRecordIndicator() { m_ui.lblRecord->clear(); }
+
+FieldBox *MainWindow::focusedFieldBox()
+{
+    // The window's own focus, which a menu open over it does not take.
+    QWidget *focused = focusWidget();
+    for (FieldBox *box : m_ui.boxes) {
+        if (box == focused)
+            return box;
+    }
+    return nullptr;
+}
 
 // The same double-click also resets the logo counter (ToolbarFeedback).
 void MainWindow::toggleTypeBox()

@@ -52,12 +52,23 @@ public:
     FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
     void hideButtonCaption(const QString &button) override;
     bool report(const IoResult &result) override;
+    qint32 shownRecordNumber() const override { return m_shownRecord; }
+    // The record as the file held it when it was last shown; Update starts from it.
+    const BookRecord &shownRecord() const override { return m_shownBuffer; }
+    void forgetShownRecord() override;
+    void followShownRecord(qint32 number) override;
+    void clearRecordIndicator() override;
+    void rebuildIndexListStepping(int step) override;
+    FieldBox *focusedFieldBox() override;
+    bool isEditing() const override;
+    void enterEditing() override;
+    void leaveEditing() override;
+    void ReopenDataFile() override;
+    bool confirmUnchanged(const QString &consequence) override;
+    void showWhetherChangeable() override;
 
     void FillIndexList();
     void PickFromIndexList();
-    // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1) from
-    // where it was, as Next and Previous do.
-    void rebuildIndexListStepping(int step);
 
     // The commands of the command table.
     void FirstRecord();
@@ -74,13 +85,6 @@ public:
     void BackupDataFile();
     void RestoreDataFile();
 
-    // Opens the catalogue again after a backup or restore and shows its first record, or the
-    // empty catalogue.
-    void ReopenDataFile();
-    // Before a write or a pick: when another program changed the file since it was read, says
-    // so and what was not done (consequence), reads the catalogue again and shows it from its
-    // first record, as after a restore, and returns false.
-    bool confirmUnchanged(const QString &consequence);
     void PrintRecord();
     void SearchRecords();
     void GoToRecord();
@@ -92,18 +96,6 @@ public:
     const Catalogue &catalogue() const { return m_catalogue; }
     const MainWindowUi &ui() const { return m_ui; }
     const ToolbarFeedback &toolbarFeedback() const { return *m_toolbarFeedback; }
-    bool isEditing() const;
-    // The record as the file held it when it was last shown; Update starts from it.
-    const BookRecord &shownRecord() const { return m_shownBuffer; }
-    // Its number, 0 while nothing is on display.
-    qint32 shownRecordNumber() const { return m_shownRecord; }
-    // In a catalogue that cannot be changed the boxes take no typing; selecting and copying
-    // still work.
-    void showWhetherChangeable();
-    // Forgets the record on display (the boxes were emptied).
-    void forgetShownRecord();
-    // The record on display is now number (the file was read again and it moved there).
-    void followShownRecord(qint32 number);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,13 +1,12 @@
 #include "RecordCommands.h"
 
 #include "AddDialog.h"
-#include "EditingMode.h"
-#include "MainWindow.h"
 
-#include "EventLabel.h"
+#include "Catalogue.h"
 #include "FieldBox.h"
 #include "HelpTopics.h"
 #include "Platform.h"
+#include "RecordWindow.h"
 #include "Windows1252.h"
 
 #include <QComboBox>
@@ -16,16 +15,14 @@
 
 namespace shelfmark {
 
-RecordCommands::RecordCommands(MainWindow &window, EditingMode &editing)
-    : m_window(window), m_editing(editing)
-{}
+RecordCommands::RecordCommands(RecordWindow &window) : m_window(window) {}
 
 void RecordCommands::AddRecord()
 {
     Platform &platform = m_window.platform();
     Catalogue &catalogue = m_window.catalogue();
     // A fresh dialog each time: empty boxes, nothing chosen.
-    AddDialog dialog(platform, &m_window);
+    AddDialog dialog(platform, m_window.dialogParent());
     platform.runModal(dialog);
     m_window.focusIndexList();
     // The duplicate check and the append both go by the file as it was read.
@@ -43,7 +40,7 @@ void RecordCommands::AddRecord()
         return;
     if (found <= catalogue.count()) {
         platform.beep();
-        platform.showMessage(&m_window,
+        platform.showMessage(m_window.dialogParent(),
                              QStringLiteral("Invalid new entry; the title already existed. The "
                                             "record is not added to the database. Please try "
                                             "again."),
@@ -78,8 +75,8 @@ BookRecord RecordCommands::addedRecord(const AddDialog &dialog)
 
 void RecordCommands::EnterEditing()
 {
-    if (!m_editing.isOn())
-        m_editing.enter();
+    if (!m_window.isEditing())
+        m_window.enterEditing();
 }
 
 void RecordCommands::UpdateRecord()
@@ -90,7 +87,7 @@ void RecordCommands::UpdateRecord()
         // Nothing on display (the Type box switched on over an empty catalogue, no record
         // could be read, or the record was lost to another program): there is no record to
         // overwrite, and the typing is dropped.
-        m_editing.leave();
+        m_window.leaveEditing();
         clearBoxes();
         if (catalogue.count() == 0) {
             m_window.DisableRecordCommands();
@@ -121,19 +118,19 @@ void RecordCommands::UpdateRecord()
             written.reason()
                 + QStringLiteral(".\n\nNo change can be stored in this catalogue now. Editing "
                                  "ends; your typing stays in the boxes for you to copy.")));
-        m_editing.leave();
+        m_window.leaveEditing();
         m_window.showWhetherChangeable();
         m_window.focusIndexList();
         return;
     }
     Platform &platform = m_window.platform();
     platform.beep();
-    platform.showMessage(&m_window,
+    platform.showMessage(m_window.dialogParent(),
                          QStringLiteral("Record : <") + m_window.fieldBox(Field::Title)->text()
                              + QStringLiteral("> has been updated."),
                          programTitle(), MessageIcon::Information, MessageButtons::Ok);
 
-    m_editing.leave();
+    m_window.leaveEditing();
     if (shown == catalogue.count()) {
         catalogue.setCurrent(std::max(shown - 1, 1));
         m_window.ShowRecord();
@@ -153,7 +150,7 @@ BookRecord RecordCommands::editedRecord() const
     BookRecord record = m_window.shownRecord();
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = static_cast<Field>(i);
-        const FieldBox *box = m_window.ui().box(field);
+        const FieldBox *box = m_window.fieldBox(field);
         // The box gives back exactly the text it was given, so equal text means untouched.
         const QString text = box->text();
         if (text != boxTextFromField(record.FieldText(field)))
@@ -170,7 +167,7 @@ void RecordCommands::DeleteRecord()
     Platform &platform = m_window.platform();
     platform.beep();
     const MessageAnswer answer =
-        platform.showMessage(&m_window,
+        platform.showMessage(m_window.dialogParent(),
                              QStringLiteral("Delete this record: <")
                                  + m_window.fieldBox(Field::Title)->text() + QStringLiteral("> ?"),
                              programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
@@ -194,7 +191,7 @@ void RecordCommands::DeleteRecord()
     m_window.showWhetherChangeable();
     if (catalogue.count() == 0) {
         m_window.DisableRecordCommands();
-        m_window.ui().lblRecord->clear();
+        m_window.clearRecordIndicator();
     }
     m_window.ShowRecord();
     m_window.rebuildIndexList();
@@ -250,8 +247,8 @@ bool RecordCommands::catalogueStillAsRead(qint32 shown)
 
 void RecordCommands::clearBoxes()
 {
-    for (FieldBox *box : m_window.ui().boxes)
-        box->setText(QString());
+    for (int i = 0; i < FieldCount; ++i)
+        m_window.fieldBox(static_cast<Field>(i))->setText(QString());
     m_window.forgetShownRecord();
 }
 

@@ -6,8 +6,7 @@ namespace shelfmark {
 
 class AddDialog;
 class BookRecord;
-class EditingMode;
-class MainWindow;
+class RecordWindow;
 
 // The commands that change the catalogue: add, edit and Update, delete. Each builds the bytes
 // it writes from the record it concerns, so a failed step never leaves stale fields for the
@@ -15,7 +14,7 @@ class MainWindow;
 class RecordCommands
 {
 public:
-    RecordCommands(MainWindow &window, EditingMode &editing);
+    explicit RecordCommands(RecordWindow &window);
 
     void AddRecord();
     void DeleteRecord();
@@ -32,8 +31,7 @@ private:
     // the file.
     bool catalogueStillAsRead(qint32 shown);
 
-    MainWindow &m_window;
-    EditingMode &m_editing;
+    RecordWindow &m_window;
 };
 
 } // namespace shelfmark
