@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <memory>
+
 namespace shelfmark {
 
 RecordCommands::RecordCommands(RecordWindow &window) : m_window(window) {}
@@ -22,21 +24,27 @@ void RecordCommands::AddRecord()
     Platform &platform = m_window.platform();
     Catalogue &catalogue = m_window.catalogue();
     // A fresh dialog each time: empty boxes, nothing chosen.
-    AddDialog dialog(platform, m_window.dialogParent());
-    platform.runModal(dialog);
+    auto dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
+    platform.runModal(*dialog);
     m_window.focusIndexList();
-    // The duplicate check and the append both go by the file as it was read.
-    if (dialog.AddAccepted()
-        && !m_window.confirmUnchanged(QStringLiteral(
-            "The record is not added. The catalogue is read again and shown from its first "
-            "record; add the record again.")))
-        return;
+    // The duplicate check and the append both go by the file as it was read. When another
+    // program changed it, the add starts again on the file as it now is, with the typing.
+    while (dialog->AddAccepted()
+           && !m_window.confirmUnchanged(QStringLiteral(
+               "The record is not added. The catalogue is read again and shown from its first "
+               "record; the Add dialog opens again with what you typed."))) {
+        const QStringList typed = typedTexts(*dialog);
+        dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
+        fillIn(*dialog, typed);
+        platform.runModal(*dialog);
+        m_window.focusIndexList();
+    }
 
     // The title as typed, trailing blanks included, against every stored (trimmed) title;
     // made whichever button closed the dialog.
     qint32 found = 0;
     if (!m_window.report(
-            catalogue.findFirstTitle(fieldFromBoxText(dialog.txtTitle->text()), found)))
+            catalogue.findFirstTitle(fieldFromBoxText(dialog->txtTitle->text()), found)))
         return;
     if (found <= catalogue.count()) {
         platform.beep();
@@ -47,12 +55,12 @@ void RecordCommands::AddRecord()
                              programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
-    if (!dialog.AddAccepted())
+    if (!dialog->AddAccepted())
         return;
 
     // The record goes into the file whole, in one step: a failure or a kill leaves the
     // catalogue as it was, and the window still shows the record it showed.
-    if (!m_window.report(catalogue.append(addedRecord(dialog))))
+    if (!m_window.report(catalogue.append(addedRecord(*dialog))))
         return;
     m_window.EnableRecordCommands();
     m_window.rebuildIndexList();
@@ -60,16 +68,35 @@ void RecordCommands::AddRecord()
     m_window.selectIndexEntry(catalogue.current() - 1);
 }
 
-BookRecord RecordCommands::addedRecord(const AddDialog &dialog)
+QStringList RecordCommands::typedTexts(const AddDialog &dialog)
 {
-    const QString texts[FieldCount] = {
+    return {
         dialog.txtTitle->text(),       dialog.txtAuthor->text(),      dialog.cboYear->currentText(),
         dialog.txtPublisher->text(),   dialog.txtDescription->text(), dialog.txtISBN->text(),
         dialog.cboType->currentText(), dialog.txtPages->text(),       dialog.txtPrice->text(),
     };
+}
+
+void RecordCommands::fillIn(AddDialog &dialog, const QStringList &texts)
+{
+    const auto text = [&texts](Field field) { return texts.at(static_cast<int>(field)); };
+    dialog.txtTitle->setText(text(Field::Title));
+    dialog.txtAuthor->setText(text(Field::Author));
+    dialog.cboYear->setCurrentText(text(Field::Year));
+    dialog.txtPublisher->setText(text(Field::Publisher));
+    dialog.txtDescription->setText(text(Field::Description));
+    dialog.txtISBN->setText(text(Field::ISBN));
+    dialog.cboType->setCurrentIndex(dialog.cboType->findText(text(Field::Type), Qt::MatchExactly));
+    dialog.txtPages->setText(text(Field::Pages));
+    dialog.txtPrice->setText(text(Field::Price));
+}
+
+BookRecord RecordCommands::addedRecord(const AddDialog &dialog)
+{
+    const QStringList texts = typedTexts(dialog);
     BookRecord record;
     for (int i = 0; i < FieldCount; ++i)
-        record.SetField(static_cast<Field>(i), fieldFromBoxText(texts[i]));
+        record.SetField(static_cast<Field>(i), fieldFromBoxText(texts.at(i)));
     return record;
 }
 

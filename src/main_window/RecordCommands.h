@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 namespace shelfmark {
@@ -23,6 +24,9 @@ public:
     void UpdateRecord();
 
 private:
+    // The nine inputs as typed, in field order, and the same put back into a new dialog.
+    static QStringList typedTexts(const AddDialog &dialog);
+    static void fillIn(AddDialog &dialog, const QStringList &texts);
     static BookRecord addedRecord(const AddDialog &dialog);
     // The record on display with the fields the user changed taken from the boxes.
     BookRecord editedRecord() const;

@@ -12,6 +12,7 @@
 #include "Windows1252.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +107,17 @@ void TestExternalChange::nothingLandsInAChangedFile()
         prepare(static_cast<Operation>(operation), window, platform);
     platform.setAnswerOkByDefault(true);
     const QString typed = window.fieldBox(Field::Title)->text();
+    // A refused add opens its dialog again with the typing; here it is then cancelled.
+    const bool adding = !step && static_cast<Operation>(operation) == Operation::Add;
+    QStringList typedAgain;
+    if (adding) {
+        platform.onNextDialog([&typedAgain](QDialog &dialog) {
+            for (const char *box : {"txtTitle", "txtAuthor"})
+                typedAgain.append(dialog.findChild<QLineEdit *>(QString::fromLatin1(box))->text());
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
+                              Qt::LeftButton);
+        });
+    }
 
     QVERIFY(applyExternalChange(change, catalogue, replacement));
     const bool removed = change == ExternalChange::FolderRemoved;
@@ -128,6 +140,8 @@ void TestExternalChange::nothingLandsInAChangedFile()
     QCOMPARE(window.recordCount(), titlesIn(left).size());
     QCOMPARE(window.findChild<IndexList *>(QStringLiteral("lstContents"))->entries(),
              titlesIn(left));
+    if (adding)
+        QCOMPARE(typedAgain, (QStringList{"Six", "Somebody"}));
     if (static_cast<Operation>(operation) == Operation::Update && !step) {
         // The typing is still there, for another Update or to be copied.
         QVERIFY(window.isEditing());
