@@ -229,9 +229,8 @@ int SystemFile::permissions() const
 
 int SystemFile::pathState(PathState &state) const
 {
+    // Not a fault-hook step: it only looks, and every step it guards is one.
     state = PathState();
-    if (int error = injected(FileOp::Stat, m_path))
-        return error;
     struct stat open {
     };
     if (::fstat(m_fd, &open) != 0)
