@@ -52,6 +52,18 @@ void pressUpdate(WindowHarness &h)
     QTest::mouseClick(h.find<QPushButton>(QStringLiteral("imgOK")), Qt::LeftButton);
 }
 
+// Five records, record 3 shown and " Jr." typed after its author; every box answered OK.
+// Returns the file as it was before.
+QByteArray startEditingRecordThree(WindowHarness &h)
+{
+    h.fixture.writeTitles(kFive);
+    h.start();
+    h.list()->setSelection(2);
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
+    h.platform.setAnswerOkByDefault(true);
+    return h.fixture.bytes();
+}
+
 bool editing(WindowHarness &h) { return h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible(); }
 
 } // namespace
@@ -444,12 +456,7 @@ void TestEditRecord::failedUpdateKeepsTheTyping()
     QFETCH(FileOp, op);
     QFETCH(int, error);
     WindowHarness h;
-    h.fixture.writeTitles(kFive);
-    h.start();
-    h.list()->setSelection(2);
-    const QByteArray before = h.fixture.bytes();
-    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
-    h.platform.setAnswerOkByDefault(true);
+    const QByteArray before = startEditingRecordThree(h);
     {
         InjectedFault fault(op, error);
         pressUpdate(h);
@@ -532,12 +539,7 @@ void TestEditRecord::updateThatNoRetryCanMendEndsEditing()
     // The file became read-only after the window opened it (chmod, chattr +i, a remount):
     // every retry would fail the same way.
     WindowHarness h;
-    h.fixture.writeTitles(kFive);
-    h.start();
-    h.list()->setSelection(2);
-    const QByteArray before = h.fixture.bytes();
-    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
-    h.platform.setAnswerOkByDefault(true);
+    const QByteArray before = startEditingRecordThree(h);
     {
         InjectedFault fault(FileOp::Write, EROFS, QStringLiteral("BOOK.DAT"));
         pressUpdate(h);

@@ -22,12 +22,6 @@ using namespace shelfmark::test;
 
 namespace {
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray newRecords(int count)
 {
     QByteArray bytes;
@@ -121,7 +115,7 @@ void TestExternalChange::nothingLandsInAChangedFile()
 
     QVERIFY(applyExternalChange(change, catalogue, replacement));
     const bool removed = change == ExternalChange::FolderRemoved;
-    const QByteArray left = removed ? QByteArray() : contentsOf(catalogue);
+    const QByteArray left = removed ? QByteArray() : fileContents(catalogue);
     platform.takeEvents();
     if (step)
         window.ui().action(QStringLiteral("mnuRecordNext"))->trigger();
@@ -130,7 +124,7 @@ void TestExternalChange::nothingLandsInAChangedFile()
 
     // Nothing written: the file is as the other program left it.
     QCOMPARE(QFile::exists(catalogue), !removed);
-    QCOMPARE(contentsOf(catalogue), left);
+    QCOMPARE(fileContents(catalogue), left);
     // Said once, and nothing claimed done.
     const QString said = platform.messages().join(u'\n');
     QCOMPARE(said.count(QStringLiteral("BOOK.DAT was changed outside ShelfMark")), 1);
@@ -163,19 +157,19 @@ void TestExternalChange::updateFollowsItsRecordIntoTheNewFile()
     MainWindow window(platform, catalogue);
     window.load();
     prepare(Operation::Update, window, platform);
-    const QByteArray edited = contentsOf(catalogue).mid(4 * 999);
+    const QByteArray edited = fileContents(catalogue).mid(4 * 999);
     // Records 1 and 2 removed by another program: record 5 is now record 3.
     QVERIFY(applyExternalChange(ExternalChange::RenamedOver, catalogue,
-                                contentsOf(catalogue).mid(2 * 999)));
+                                fileContents(catalogue).mid(2 * 999)));
     QPushButton *update = window.findChild<QPushButton *>(QStringLiteral("imgOK"));
     QTest::mouseClick(update, Qt::LeftButton);
     QVERIFY(platform.messages().join(u'\n').contains(
         QStringLiteral("the record you are editing is now record 3")));
     QCOMPARE(window.fieldBox(Field::Title)->text(), QStringLiteral("Five again"));
-    const QByteArray before = contentsOf(catalogue);
+    const QByteArray before = fileContents(catalogue);
     QTest::mouseClick(update, Qt::LeftButton);
     QVERIFY(!window.isEditing());
-    const QByteArray after = contentsOf(catalogue);
+    const QByteArray after = fileContents(catalogue);
     QCOMPARE(after.left(2 * 999), before.left(2 * 999));
     QCOMPARE(after.mid(2 * 999, 70).trimmed(), QByteArray("Five again"));
     QCOMPARE(after.mid(2 * 999 + 70), (edited + QByteArray(999 - edited.size(), ' ')).mid(70));
@@ -193,7 +187,7 @@ void TestExternalChange::updateFollowsItsRecordIntoTheNewFile()
     QVERIFY(window.isEditing());
     QTest::mouseClick(update, Qt::LeftButton);
     QVERIFY(!window.isEditing());
-    QCOMPARE(contentsOf(catalogue), newRecords(3));
+    QCOMPARE(fileContents(catalogue), newRecords(3));
     QCOMPARE(window.fieldBox(Field::Title)->text(), QStringLiteral("New 1"));
 }
 
