@@ -54,9 +54,9 @@ public:
     qint32 current() const { return m_current; }
     void setCurrent(qint32 number) { m_current = number; }
 
-    // Whether the open file is still the one named by the path, linked, and still holds count()
-    // records; when not, the failure says what another program did. Costs one fstat and one
-    // stat, cheap enough for every write and every step that reads the titles.
+    // Whether the open file is still the one the path names (not removed, not renamed over)
+    // and still holds count() records; when not, the failure says what another program did.
+    // Costs one fstat and one stat, cheap enough for every write and every step.
     IoResult checkUnchanged() const { return m_file.checkUnchanged(m_count); }
 
     IoResult read(qint32 number, BookRecord &record) const;

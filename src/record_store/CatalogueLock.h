@@ -17,7 +17,6 @@ public:
     // Takes the lock, waiting a moment for a holder that is just ending. Any outcome but Taken
     // comes with why() saying who holds it, or why no lock file can be made.
     Outcome take();
-    bool isTaken() const { return m_lock.isLocked(); }
     const QString &why() const { return m_why; }
 
     // Who holds the lock of catalogue ("ShelfMark (process 4242 on shelf)"), or empty when no

@@ -47,10 +47,10 @@ int ReplacementFile::commit(int mode, bool replace)
     }
     if (const int error = m_file.sync())
         return fail(Step::Sync, error);
-    // The file stays open until it has its new name, so that its inode cannot be reused for
-    // something else put under the temporary name meanwhile.
     // Another program may have put something else under the temporary name since; renaming
-    // that over the target would put its file, or its link, in the catalogue's place.
+    // that over the target would put its file, or its link, in the catalogue's place. The
+    // file stays open until it has its new name, so that its inode cannot be reused meanwhile
+    // for what was put there, which would then pass for it.
     const int renamed = replace ? SystemFile::rename(m_temp, m_final, &m_identity)
                                 : SystemFile::renameNoReplace(m_temp, m_final, &m_identity);
     if (renamed)

@@ -37,6 +37,7 @@ public:
         dev_t device = 0;
         ino_t inode = 0;
     };
+
     SystemFile() = default;
     ~SystemFile() { close(); }
     SystemFile(const SystemFile &) = delete;
@@ -47,7 +48,7 @@ public:
     enum class Access { ReadOnly, ReadWrite };
     // On failure the return is errno; 0 on success. ReadWrite creates a missing file. Only a
     // regular file opens: anything else (a FIFO, a device, a socket) fails at once with
-    // NotRegularFile, and the open never waits for a writer.
+    // IoResult::NotRegularFile, and the open never waits for a writer.
     int open(const QString &path, Access access, bool truncate = false);
     // Creates path for reading and writing; fails with EEXIST when anything has that name,
     // a link included (it is never followed).

@@ -97,7 +97,8 @@ bool FakeRecordWindow::confirmUnchanged(const QString &consequence)
     const IoResult checked = m_catalogue.checkUnchanged();
     if (checked)
         return true;
-    report(IoResult::failure(checked.what(), checked.reason() + u'.' + consequence));
+    report(IoResult::failure(checked.what(),
+                             checked.reason() + QStringLiteral(".\n\n") + consequence));
     ReopenDataFile();
     return false;
 }
