@@ -110,6 +110,7 @@ private slots:
     void copyThatCannotBeMadeSafely_data();
     void copyThatCannotBeMadeSafely();
     void readOnlyCatalogueIsSaidOnceAndNotReplaced();
+    void aBookTmpOnTheDiskIsLeftAlone();
     void restoreIntoAnEmptyCatalogueSwitchesCommandsOn();
     void backupWhileEditingDropsTheTyping();
 };
@@ -329,6 +330,22 @@ void TestBackup::readOnlyCatalogueIsSaidOnceAndNotReplaced()
     QVERIFY2(messages.last().startsWith(notice(kRestoreFailed)), qPrintable(messages.last()));
     QCOMPARE(h.fixture.bytes(), before);
     h.verifyShowsFileFromTheStart(kFive);
+}
+
+void TestBackup::aBookTmpOnTheDiskIsLeftAlone()
+{
+    // The user's own file, under the name the copy would like for its temporary file.
+    BackupHarness h(kFive);
+    QFile theirs(h.drive.filePath(QStringLiteral("book.TMP")));
+    QVERIFY(theirs.open(QIODevice::WriteOnly));
+    theirs.write("notes");
+    theirs.close();
+    h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    QCOMPARE(h.platform.messages().last(), notice(kBackedUp));
+    QCOMPARE(h.backup(), h.fixture.bytes());
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("notes"));
+    QCOMPARE(QDir(h.drive.path()).entryList(QDir::Files), (QStringList{"book.dat", "book.TMP"}));
 }
 
 void TestBackup::restoreIntoAnEmptyCatalogueSwitchesCommandsOn()
