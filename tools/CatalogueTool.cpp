@@ -1,6 +1,7 @@
 #include "CatalogueTool.h"
 
 #include "BookRecord.h"
+#include "CatalogueLock.h"
 #include "CsvTable.h"
 #include "DataFile.h"
 #include "FieldRule.h"
@@ -609,6 +610,10 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
         err << outName << " already exists; --force replaces it\n";
         return ExitFailed;
     }
+    if (const QString holder = CatalogueLock::heldBy(file.finalPath()); !holder.isEmpty()) {
+        err << outName << " is open for changes in " << holder << "; it is not replaced\n";
+        return ExitFailed;
+    }
     if (!QFileInfo(file.finalPath()).dir().exists())
         return failed(ENOENT);
     CsvReader reader(csvFile, options.encoding, options.delimiter);
@@ -676,9 +681,8 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
             err << outName << " already exists; --force replaces it\n";
             return ExitFailed;
         }
-        return failed(code);
-    }
-    if (const int code = SystemFile::syncFolderOf(file.finalPath())) {
+        if (file.failedStep() != ReplacementFile::Step::SyncFolder)
+            return failed(code);
         const IoResult failure = IoResult::fromErrno(
             QStringLiteral("%1 was written, but its folder could not be synced; a power cut now "
                            "could undo it")

@@ -1,12 +1,12 @@
 #include "BackupCommands.h"
 
-#include "EditingMode.h"
-#include "MainWindow.h"
-
 #include "BusyPointer.h"
 #include "Catalogue.h"
 #include "HelpTopics.h"
 #include "Platform.h"
+#include "RecordWindow.h"
+
+#include <QWidget>
 
 #include <optional>
 
@@ -17,14 +17,12 @@ QString backupPathIn(const QString &folder)
     return Catalogue::pathIn(folder, QStringLiteral("book.dat"), QStringLiteral("BOOK.DAT"));
 }
 
-BackupCommands::BackupCommands(MainWindow &window, EditingMode &editing)
-    : m_window(window), m_editing(editing)
-{}
+BackupCommands::BackupCommands(RecordWindow &window) : m_window(window) {}
 
 void BackupCommands::notify(const QString &text)
 {
-    m_window.platform().showMessage(&m_window, text, programTitle(), MessageIcon::Exclamation,
-                                    MessageButtons::Ok);
+    m_window.platform().showMessage(m_window.dialogParent(), text, programTitle(),
+                                    MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 void BackupCommands::notifyFailure(const QString &text, const IoResult &failure)
@@ -35,13 +33,13 @@ void BackupCommands::notifyFailure(const QString &text, const IoResult &failure)
 
 void BackupCommands::leaveEditing()
 {
-    if (m_editing.isOn())
-        m_editing.leave();
+    if (m_window.isEditing())
+        m_window.leaveEditing();
 }
 
 IoResult BackupCommands::copyWithCatalogueClosed(const QString &from, const QString &to)
 {
-    m_window.repaint();
+    m_window.dialogParent()->repaint();
     m_window.catalogue().close();
     return Catalogue::copyFile(from, to);
 }
@@ -72,13 +70,18 @@ void BackupCommands::RestoreDataFile()
     Platform &platform = m_window.platform();
     platform.beep();
     const MessageAnswer answer = platform.showMessage(
-        &m_window,
+        m_window.dialogParent(),
         QStringLiteral("By restoring your backup, you will lose all new records added since you "
                        "do your backup. Continue?"),
         programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
     if (answer != MessageAnswer::Yes)
         return;
     leaveEditing();
+    // Another program's change is not overwritten unseen: the user sees the file first.
+    if (!m_window.confirmUnchanged(QStringLiteral(
+            "The backup is not restored. The catalogue is read again and shown from its first "
+            "record.")))
+        return;
     platform.beep();
     notify(QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:"));
 

@@ -4,16 +4,15 @@ class QString;
 
 namespace shelfmark {
 
-class EditingMode;
 class IoResult;
-class MainWindow;
+class RecordWindow;
 
 // Backup copies the whole catalogue to book.dat on drive A:, restore copies it back; both
 // close the catalogue for the copy and open it again afterwards, whatever happened.
 class BackupCommands
 {
 public:
-    BackupCommands(MainWindow &window, EditingMode &editing);
+    explicit BackupCommands(RecordWindow &window);
 
     void BackupDataFile();
     void RestoreDataFile();
@@ -26,8 +25,7 @@ private:
     void notify(const QString &text);
     void notifyFailure(const QString &text, const IoResult &failure);
 
-    MainWindow &m_window;
-    EditingMode &m_editing;
+    RecordWindow &m_window;
 };
 
 // book.dat in the folder of drive A:, or BOOK.DAT when only that one is there.

@@ -1,11 +1,9 @@
 #include "EditCommands.h"
 
-#include "MainWindow.h"
-
 #include "FieldBox.h"
 #include "Platform.h"
+#include "RecordWindow.h"
 
-#include <QAction>
 #include <QMimeData>
 #include <QTextCursor>
 
@@ -19,34 +17,33 @@ const EditCommands::Steps EditCommands::kSteps[] = {
     {"mnuEditDelete", true, true, false, Replacement::Empty},
 };
 
-EditCommands::EditCommands(MainWindow &window) : m_window(window)
+EditCommands::EditCommands(RecordWindow &window) : m_window(window) {}
+
+QList<const char *> EditCommands::items()
 {
+    QList<const char *> names;
+    for (const Steps &steps : kSteps)
+        names.append(steps.item);
+    return names;
+}
+
+void EditCommands::run(const char *item)
+{
+    const Steps *found = nullptr;
     for (const Steps &steps : kSteps) {
-        connect(m_window.ui().action(QString::fromLatin1(steps.item)), &QAction::triggered, this,
-                [this, &steps] { run(steps); });
+        if (qstrcmp(steps.item, item) == 0)
+            found = &steps;
     }
-}
-
-FieldBox *EditCommands::focusedBox() const
-{
-    // The window's own focus, which a menu open over it does not take.
-    QWidget *focused = m_window.focusWidget();
-    for (FieldBox *box : m_window.ui().boxes) {
-        if (box == focused)
-            return box;
-    }
-    return nullptr;
-}
-
-void EditCommands::run(const Steps &steps)
-{
+    if (!found)
+        return;
+    const Steps &steps = *found;
     // Outside a field box (on the Update button, say) there is no selection to act on.
-    FieldBox *box = focusedBox();
+    FieldBox *box = m_window.focusedFieldBox();
     if (!box)
         return;
     Platform &platform = m_window.platform();
-    if (steps.entersEditing)
-        m_window.EnterEditing();
+    if (steps.entersEditing && !m_window.isEditing())
+        m_window.enterEditing();
     const QString selected = box->selectedText();
     if (steps.clearsClipboard)
         platform.clearClipboard();

@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QObject>
+#include <QList>
 
 namespace shelfmark {
 
-class FieldBox;
-class MainWindow;
+class RecordWindow;
 
 // The Edit menu: Copy, Cut, Paste and Delete on the selection of the focused field box,
 // through the system clipboard as plain text. Each item's steps are a row of a table.
-class EditCommands : public QObject
+class EditCommands
 {
-    Q_OBJECT
-
 public:
-    explicit EditCommands(MainWindow &window);
+    explicit EditCommands(RecordWindow &window);
+
+    // The menu items it runs ("mnuEditCopy", ...).
+    static QList<const char *> items();
+    // Runs the item of that name; nothing happens outside a field box.
+    void run(const char *item);
 
 private:
     enum class Replacement { None, Empty, Clipboard };
@@ -27,10 +29,7 @@ private:
     };
     static const Steps kSteps[];
 
-    void run(const Steps &steps);
-    FieldBox *focusedBox() const;
-
-    MainWindow &m_window;
+    RecordWindow &m_window;
 };
 
 } // namespace shelfmark

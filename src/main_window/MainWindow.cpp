@@ -73,8 +73,8 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     m_toolbarFeedback = std::make_unique<ToolbarFeedback>(m_ui);
     m_options = std::make_unique<DisplayOptions>(m_ui);
     m_editing = std::make_unique<EditingMode>(m_ui, *m_options);
-    m_recordCommands = std::make_unique<RecordCommands>(*this, *m_editing);
-    m_backupCommands = std::make_unique<BackupCommands>(*this, *m_editing);
+    m_recordCommands = std::make_unique<RecordCommands>(*this);
+    m_backupCommands = std::make_unique<BackupCommands>(*this);
     m_editCommands = std::make_unique<EditCommands>(*this);
     connectCommands();
 }
@@ -97,6 +97,10 @@ void MainWindow::connectCommands()
             button.twin->trigger();
         });
     }
+    for (const char *item : EditCommands::items()) {
+        connect(m_ui.action(QString::fromLatin1(item)), &QAction::triggered, this,
+                [this, item] { m_editCommands->run(item); });
+    }
     connect(m_ui.lstContents, &IndexList::picked, this, [this] { PickFromIndexList(); });
     connect(m_ui.lstContents, &IndexList::rightReleased, this,
             [this](const QPoint &at) { m_ui.mnuRecord->popup(at); });
@@ -117,23 +121,53 @@ void MainWindow::load()
     m_ui.Timer1->setInterval(1000);
     m_ui.Timer1->start();
 
-    const IoResult opened = m_catalogue.open();
-    if (!opened) {
-        const QString consequence =
-            m_catalogue.isOpen()
-                ? QStringLiteral(
-                    "The catalogue is shown for reading only; no change can be stored.")
-                : QStringLiteral(
-                    "ShelfMark starts with an empty catalogue; no change can be stored.");
-        report(IoResult::failure(opened.what(),
-                                 opened.reason() + QStringLiteral(".\n\n") + consequence));
-    }
+    reportOpened(m_catalogue.open());
     ShowRecord();
     FillIndexList();
     if (m_catalogue.count() >= 1)
         m_ui.lstContents->setSelection(0);
     else
         DisableRecordCommands();
+}
+
+void MainWindow::showWhetherChangeable()
+{
+    const bool readOnly = !m_catalogue.isWritable();
+    for (FieldBox *box : m_ui.boxes) {
+        box->setReadOnly(readOnly);
+        if (readOnly)
+            box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
+void MainWindow::reportOpened(const IoResult &opened)
+{
+    showWhetherChangeable();
+    const bool told = m_toldUnchangeable;
+    m_toldUnchangeable = !opened && !m_catalogue.isWritable();
+    if (opened || (told && m_toldUnchangeable))
+        return;
+    const QString consequence =
+        m_catalogue.isOpen()
+            ? QStringLiteral("The catalogue is shown for reading only; no change can be stored.")
+            : QStringLiteral("ShelfMark starts with an empty catalogue; no change can be stored.");
+    report(
+        IoResult::failure(opened.what(), opened.reason() + QStringLiteral(".\n\n") + consequence));
+}
+
+bool MainWindow::confirmUnchanged(const QString &consequence)
+{
+    if (m_readingAgain)
+        return true;
+    const IoResult checked = m_catalogue.checkUnchanged();
+    if (checked)
+        return true;
+    report(IoResult::failure(checked.what(),
+                             checked.reason() + QStringLiteral(".\n\n") + consequence));
+    m_readingAgain = true;
+    ReopenDataFile();
+    m_readingAgain = false;
+    return false;
 }
 
 bool MainWindow::report(const IoResult &result)
@@ -194,6 +228,12 @@ void MainWindow::forgetShownRecord()
     m_shownBuffer.clear();
 }
 
+void MainWindow::followShownRecord(qint32 number)
+{
+    m_shownRecord = number;
+    showIndicator(recordIndicator(number, m_catalogue.count()));
+}
+
 void MainWindow::setRecordCommandsEnabled(bool enabled)
 {
     for (const Command &command : commandTable()) {
@@ -243,6 +283,9 @@ void MainWindow::PickFromIndexList()
 {
     const int row = m_ui.lstContents->selection();
     if (row < 0)
+        return;
+    // Every step ends in a pick: the one place to notice that another program changed the file.
+    if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record.")))
         return;
     const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
@@ -383,7 +426,7 @@ void MainWindow::ReopenDataFile()
         ShowRecord();
         selectIndexEntry(0);
     }
-    report(opened);
+    reportOpened(opened);
 }
 
 void MainWindow::SearchRecords() { shelfmark::SearchRecords(*this); }
@@ -395,6 +438,23 @@ void MainWindow::ShowSortedIndex() { shelfmark::ShowSortedIndex(*this); }
 void MainWindow::ShowRecordsByType() { shelfmark::ShowRecordsByType(*this); }
 
 bool MainWindow::isEditing() const { return m_editing->isOn(); }
+
+void MainWindow::enterEditing() { m_editing->enter(); }
+
+void MainWindow::leaveEditing() { m_editing->leave(); }
+
+void MainWindow::clearRecordIndicator() { m_ui.lblRecord->clear(); }
+
+FieldBox *MainWindow::focusedFieldBox()
+{
+    // The window's own focus, which a menu open over it does not take.
+    QWidget *focused = focusWidget();
+    for (FieldBox *box : m_ui.boxes) {
+        if (box == focused)
+            return box;
+    }
+    return nullptr;
+}
 
 // The same double-click also resets the logo counter (ToolbarFeedback).
 void MainWindow::toggleTypeBox()

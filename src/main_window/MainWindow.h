@@ -52,12 +52,23 @@ public:
     FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
     void hideButtonCaption(const QString &button) override;
     bool report(const IoResult &result) override;
+    qint32 shownRecordNumber() const override { return m_shownRecord; }
+    // The record as the file held it when it was last shown; Update starts from it.
+    const BookRecord &shownRecord() const override { return m_shownBuffer; }
+    void forgetShownRecord() override;
+    void followShownRecord(qint32 number) override;
+    void clearRecordIndicator() override;
+    void rebuildIndexListStepping(int step) override;
+    FieldBox *focusedFieldBox() override;
+    bool isEditing() const override;
+    void enterEditing() override;
+    void leaveEditing() override;
+    void ReopenDataFile() override;
+    bool confirmUnchanged(const QString &consequence) override;
+    void showWhetherChangeable() override;
 
     void FillIndexList();
     void PickFromIndexList();
-    // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1) from
-    // where it was, as Next and Previous do.
-    void rebuildIndexListStepping(int step);
 
     // The commands of the command table.
     void FirstRecord();
@@ -74,9 +85,6 @@ public:
     void BackupDataFile();
     void RestoreDataFile();
 
-    // Opens the catalogue again after a backup or restore and shows its first record, or the
-    // empty catalogue.
-    void ReopenDataFile();
     void PrintRecord();
     void SearchRecords();
     void GoToRecord();
@@ -88,13 +96,6 @@ public:
     const Catalogue &catalogue() const { return m_catalogue; }
     const MainWindowUi &ui() const { return m_ui; }
     const ToolbarFeedback &toolbarFeedback() const { return *m_toolbarFeedback; }
-    bool isEditing() const;
-    // The record as the file held it when it was last shown; Update starts from it.
-    const BookRecord &shownRecord() const { return m_shownBuffer; }
-    // Its number, 0 while nothing is on display.
-    qint32 shownRecordNumber() const { return m_shownRecord; }
-    // Forgets the record on display (the boxes were emptied).
-    void forgetShownRecord();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -107,6 +108,8 @@ private:
     void moveRecord(Move move, void (MainWindow::*command)());
     void setRecordCommandsEnabled(bool enabled);
     void showIndicator(const QString &text);
+    // Says once that the catalogue cannot be changed; again only after it could be.
+    void reportOpened(const IoResult &opened);
     void keepRoomForTheIndicator();
     void toggleTypeBox();
     void selectWithinList(int row);
@@ -125,6 +128,10 @@ private:
     // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;
     bool m_titlesJustRead = false;
+    // Set while the catalogue is read again after another program changed it.
+    bool m_readingAgain = false;
+    // The user has been told that no change can be stored.
+    bool m_toldUnchangeable = false;
     BookRecord m_shownBuffer;
 };
 

@@ -1,55 +1,66 @@
 #include "RecordCommands.h"
 
 #include "AddDialog.h"
-#include "EditingMode.h"
-#include "MainWindow.h"
 
-#include "EventLabel.h"
+#include "Catalogue.h"
 #include "FieldBox.h"
 #include "HelpTopics.h"
 #include "Platform.h"
+#include "RecordWindow.h"
 #include "Windows1252.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
+#include <memory>
+
 namespace shelfmark {
 
-RecordCommands::RecordCommands(MainWindow &window, EditingMode &editing)
-    : m_window(window), m_editing(editing)
-{}
+RecordCommands::RecordCommands(RecordWindow &window) : m_window(window) {}
 
 void RecordCommands::AddRecord()
 {
     Platform &platform = m_window.platform();
     Catalogue &catalogue = m_window.catalogue();
     // A fresh dialog each time: empty boxes, nothing chosen.
-    AddDialog dialog(platform, &m_window);
-    platform.runModal(dialog);
+    auto dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
+    platform.runModal(*dialog);
     m_window.focusIndexList();
+    // The duplicate check and the append both go by the file as it was read. When another
+    // program changed it, the add starts again on the file as it now is, with the typing.
+    while (dialog->AddAccepted()
+           && !m_window.confirmUnchanged(QStringLiteral(
+               "The record is not added. The catalogue is read again and shown from its first "
+               "record; the Add dialog opens again with what you typed."))) {
+        const QStringList typed = typedTexts(*dialog);
+        dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
+        fillIn(*dialog, typed);
+        platform.runModal(*dialog);
+        m_window.focusIndexList();
+    }
 
     // The title as typed, trailing blanks included, against every stored (trimmed) title;
     // made whichever button closed the dialog.
     qint32 found = 0;
     if (!m_window.report(
-            catalogue.findFirstTitle(fieldFromBoxText(dialog.txtTitle->text()), found)))
+            catalogue.findFirstTitle(fieldFromBoxText(dialog->txtTitle->text()), found)))
         return;
     if (found <= catalogue.count()) {
         platform.beep();
-        platform.showMessage(&m_window,
+        platform.showMessage(m_window.dialogParent(),
                              QStringLiteral("Invalid new entry; the title already existed. The "
                                             "record is not added to the database. Please try "
                                             "again."),
                              programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
         return;
     }
-    if (!dialog.AddAccepted())
+    if (!dialog->AddAccepted())
         return;
 
     // The record goes into the file whole, in one step: a failure or a kill leaves the
     // catalogue as it was, and the window still shows the record it showed.
-    if (!m_window.report(catalogue.append(addedRecord(dialog))))
+    if (!m_window.report(catalogue.append(addedRecord(*dialog))))
         return;
     m_window.EnableRecordCommands();
     m_window.rebuildIndexList();
@@ -57,23 +68,42 @@ void RecordCommands::AddRecord()
     m_window.selectIndexEntry(catalogue.current() - 1);
 }
 
-BookRecord RecordCommands::addedRecord(const AddDialog &dialog)
+QStringList RecordCommands::typedTexts(const AddDialog &dialog)
 {
-    const QString texts[FieldCount] = {
+    return {
         dialog.txtTitle->text(),       dialog.txtAuthor->text(),      dialog.cboYear->currentText(),
         dialog.txtPublisher->text(),   dialog.txtDescription->text(), dialog.txtISBN->text(),
         dialog.cboType->currentText(), dialog.txtPages->text(),       dialog.txtPrice->text(),
     };
+}
+
+void RecordCommands::fillIn(AddDialog &dialog, const QStringList &texts)
+{
+    const auto text = [&texts](Field field) { return texts.at(static_cast<int>(field)); };
+    dialog.txtTitle->setText(text(Field::Title));
+    dialog.txtAuthor->setText(text(Field::Author));
+    dialog.cboYear->setCurrentText(text(Field::Year));
+    dialog.txtPublisher->setText(text(Field::Publisher));
+    dialog.txtDescription->setText(text(Field::Description));
+    dialog.txtISBN->setText(text(Field::ISBN));
+    dialog.cboType->setCurrentIndex(dialog.cboType->findText(text(Field::Type), Qt::MatchExactly));
+    dialog.txtPages->setText(text(Field::Pages));
+    dialog.txtPrice->setText(text(Field::Price));
+}
+
+BookRecord RecordCommands::addedRecord(const AddDialog &dialog)
+{
+    const QStringList texts = typedTexts(dialog);
     BookRecord record;
     for (int i = 0; i < FieldCount; ++i)
-        record.SetField(static_cast<Field>(i), fieldFromBoxText(texts[i]));
+        record.SetField(static_cast<Field>(i), fieldFromBoxText(texts.at(i)));
     return record;
 }
 
 void RecordCommands::EnterEditing()
 {
-    if (!m_editing.isOn())
-        m_editing.enter();
+    if (!m_window.isEditing())
+        m_window.enterEditing();
 }
 
 void RecordCommands::UpdateRecord()
@@ -81,31 +111,53 @@ void RecordCommands::UpdateRecord()
     Catalogue &catalogue = m_window.catalogue();
     const qint32 shown = m_window.shownRecordNumber();
     if (shown == 0) {
-        // Nothing on display (the Type box switched on over an empty catalogue, or no record
-        // could be read): there is no record to overwrite, and the typing is dropped.
-        m_editing.leave();
-        if (catalogue.count() == 0)
-            m_window.DisableRecordCommands();
+        // Nothing on display (the Type box switched on over an empty catalogue, no record
+        // could be read, or the record was lost to another program): there is no record to
+        // overwrite, and the typing is dropped.
+        m_window.leaveEditing();
         clearBoxes();
+        if (catalogue.count() == 0) {
+            m_window.DisableRecordCommands();
+        } else {
+            catalogue.setCurrent(1);
+            m_window.ShowRecord();
+            m_window.selectIndexEntry(0);
+        }
         m_window.focusIndexList();
         return;
     }
 
+    if (!catalogueStillAsRead(shown))
+        return;
     // The write comes before the confirmation, so that the confirmation is never shown for a
     // record that was not stored. After a failure the window stays in editing mode with the
-    // typing in the boxes, for the user to try again.
-    if (!m_window.report(catalogue.overwrite(shown, editedRecord())))
+    // typing in the boxes, for the user to try again (a full disk may have room later).
+    const IoResult written = catalogue.overwrite(shown, editedRecord());
+    if (!written) {
+        if (catalogue.isWritable()) {
+            m_window.report(written);
+            return;
+        }
+        // No retry can store it: editing ends, so that the other commands come back, and the
+        // typing stays in the boxes until another record is shown.
+        m_window.report(IoResult::failure(
+            written.what(),
+            written.reason()
+                + QStringLiteral(".\n\nNo change can be stored in this catalogue now. Editing "
+                                 "ends; your typing stays in the boxes for you to copy.")));
+        m_window.leaveEditing();
+        m_window.showWhetherChangeable();
+        m_window.focusIndexList();
         return;
-    for (FieldBox *box : m_window.ui().boxes)
-        box->document()->setModified(false);
+    }
     Platform &platform = m_window.platform();
     platform.beep();
-    platform.showMessage(&m_window,
+    platform.showMessage(m_window.dialogParent(),
                          QStringLiteral("Record : <") + m_window.fieldBox(Field::Title)->text()
                              + QStringLiteral("> has been updated."),
                          programTitle(), MessageIcon::Information, MessageButtons::Ok);
 
-    m_editing.leave();
+    m_window.leaveEditing();
     if (shown == catalogue.count()) {
         catalogue.setCurrent(std::max(shown - 1, 1));
         m_window.ShowRecord();
@@ -125,11 +177,10 @@ BookRecord RecordCommands::editedRecord() const
     BookRecord record = m_window.shownRecord();
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = static_cast<Field>(i);
-        const FieldBox *box = m_window.ui().box(field);
+        const FieldBox *box = m_window.fieldBox(field);
+        // The box gives back exactly the text it was given, so equal text means untouched.
         const QString text = box->text();
-        const bool unchanged =
-            !box->document()->isModified() || text == boxTextFromField(record.FieldText(field));
-        if (!unchanged)
+        if (text != boxTextFromField(record.FieldText(field)))
             record.SetField(field, fieldFromBoxText(text));
     }
     return record;
@@ -143,13 +194,17 @@ void RecordCommands::DeleteRecord()
     Platform &platform = m_window.platform();
     platform.beep();
     const MessageAnswer answer =
-        platform.showMessage(&m_window,
+        platform.showMessage(m_window.dialogParent(),
                              QStringLiteral("Delete this record: <")
                                  + m_window.fieldBox(Field::Title)->text() + QStringLiteral("> ?"),
                              programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
     if (answer != MessageAnswer::Yes)
         return;
 
+    if (!m_window.confirmUnchanged(QStringLiteral(
+            "The record is not deleted. The catalogue is read again and shown from its first "
+            "record.")))
+        return;
     // The boxes keep the record until the file is rewritten: a failed delete leaves the
     // window showing the catalogue as it still is.
     Catalogue &catalogue = m_window.catalogue();
@@ -159,9 +214,11 @@ void RecordCommands::DeleteRecord()
         return;
     }
     clearBoxes();
+    // A catalogue that could not be opened again for changes is now shown for reading.
+    m_window.showWhetherChangeable();
     if (catalogue.count() == 0) {
         m_window.DisableRecordCommands();
-        m_window.ui().lblRecord->clear();
+        m_window.clearRecordIndicator();
     }
     m_window.ShowRecord();
     m_window.rebuildIndexList();
@@ -170,10 +227,55 @@ void RecordCommands::DeleteRecord()
     m_window.report(removed.io);
 }
 
+bool RecordCommands::catalogueStillAsRead(qint32 shown)
+{
+    Catalogue &catalogue = m_window.catalogue();
+    const IoResult checked = catalogue.checkUnchanged();
+    if (checked)
+        return true;
+    // The typing stays in the boxes and editing goes on. The catalogue is read again, and the
+    // edit follows the record it began on, found by its bytes as they were read; where the
+    // other program changed or removed that record, no slot of the new file is the right one.
+    const IoResult reopened = catalogue.reopen();
+    m_window.rebuildIndexList();
+    qint32 found = 0;
+    const BookRecord &edited = m_window.shownRecord();
+    const IoResult scanned = catalogue.scan(1, [&](qint32 number, const BookRecord &record) {
+        if (record.bytes() != edited.bytes())
+            return false;
+        found = number;
+        return true;
+    });
+    QString consequence;
+    if (reopened && scanned && found > 0) {
+        catalogue.setCurrent(found);
+        m_window.followShownRecord(found);
+        consequence = QStringLiteral("Record %1 is not updated. The catalogue is read again: the "
+                                     "record you are editing is now record %2. Press Update to "
+                                     "store your changes in it.")
+                          .arg(shown)
+                          .arg(found);
+    } else {
+        catalogue.setCurrent(std::min(catalogue.count(), 1));
+        m_window.forgetShownRecord();
+        consequence =
+            QStringLiteral(
+                "Record %1 is not updated, and cannot be: the catalogue is read again, and the "
+                "record you are editing is no longer in it as it was. Copy what you want to keep "
+                "from the boxes; Update then leaves editing without storing anything.")
+                .arg(shown);
+    }
+    m_window.report(IoResult::failure(checked.what(),
+                                      checked.reason() + QStringLiteral(".\n\n") + consequence));
+    m_window.report(reopened);
+    m_window.report(scanned);
+    return false;
+}
+
 void RecordCommands::clearBoxes()
 {
-    for (FieldBox *box : m_window.ui().boxes)
-        box->setText(QString());
+    for (int i = 0; i < FieldCount; ++i)
+        m_window.fieldBox(static_cast<Field>(i))->setText(QString());
     m_window.forgetShownRecord();
 }
 

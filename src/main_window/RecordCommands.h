@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QStringList>
+#include <QtGlobal>
+
 namespace shelfmark {
 
 class AddDialog;
 class BookRecord;
-class EditingMode;
-class MainWindow;
+class RecordWindow;
 
 // The commands that change the catalogue: add, edit and Update, delete. Each builds the bytes
 // it writes from the record it concerns, so a failed step never leaves stale fields for the
@@ -13,7 +15,7 @@ class MainWindow;
 class RecordCommands
 {
 public:
-    RecordCommands(MainWindow &window, EditingMode &editing);
+    explicit RecordCommands(RecordWindow &window);
 
     void AddRecord();
     void DeleteRecord();
@@ -22,13 +24,18 @@ public:
     void UpdateRecord();
 
 private:
+    // The nine inputs as typed, in field order, and the same put back into a new dialog.
+    static QStringList typedTexts(const AddDialog &dialog);
+    static void fillIn(AddDialog &dialog, const QStringList &texts);
     static BookRecord addedRecord(const AddDialog &dialog);
     // The record on display with the fields the user changed taken from the boxes.
     BookRecord editedRecord() const;
     void clearBoxes();
+    // Before an Update of record shown: false, after saying so, when another program changed
+    // the file.
+    bool catalogueStillAsRead(qint32 shown);
 
-    MainWindow &m_window;
-    EditingMode &m_editing;
+    RecordWindow &m_window;
 };
 
 } // namespace shelfmark

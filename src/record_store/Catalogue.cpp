@@ -36,10 +36,22 @@ QString Catalogue::pathIn(const QString &folder, const QString &name, const QStr
 
 IoResult Catalogue::recount()
 {
-    qint32 counted = 0;
-    const IoResult result = m_file.CountRecords(counted);
-    m_count = counted;
-    return result;
+    qint64 counted = 0;
+    const IoResult result = m_file.countRecords(counted);
+    if (counted <= MaxRecords) {
+        m_count = static_cast<qint32>(counted);
+        return result;
+    }
+    // Closed, not shown for reading: the titles alone would not fit in memory.
+    const IoResult tooLarge = IoResult::failure(
+        QStringLiteral("%1 is too large for ShelfMark").arg(m_file.name()),
+        QStringLiteral("It is %1 bytes long, %2 records; ShelfMark holds at most %3 records")
+            .arg(m_file.length())
+            .arg(counted)
+            .arg(MaxRecords));
+    m_file.closeRefusing(tooLarge.reason());
+    m_count = 0;
+    return tooLarge;
 }
 
 IoResult Catalogue::startAtFirst(const IoResult &opened)
@@ -49,14 +61,27 @@ IoResult Catalogue::startAtFirst(const IoResult &opened)
     return opened ? counted : opened;
 }
 
-IoResult Catalogue::open() { return startAtFirst(m_file.OpenDataFile()); }
+IoResult Catalogue::openLocked()
+{
+    if (!m_lock)
+        m_lock = std::make_unique<CatalogueLock>(m_file.path());
+    if (m_lock->take() == CatalogueLock::Outcome::Taken)
+        return m_file.OpenDataFile();
+    const IoResult refused = IoResult::failure(
+        QStringLiteral("Cannot open %1 for changes").arg(m_file.name()), m_lock->why());
+    const IoResult opened = m_file.openForReading(m_lock->why());
+    // A missing file is not made: the window holding the lock makes it.
+    return opened || !m_file.exists() ? refused : opened;
+}
+
+IoResult Catalogue::open() { return startAtFirst(openLocked()); }
 
 IoResult Catalogue::openForReading() { return startAtFirst(m_file.openForReading()); }
 
 IoResult Catalogue::reopen()
 {
     const qint32 wasCurrent = m_current;
-    const IoResult opened = m_file.OpenDataFile();
+    const IoResult opened = openLocked();
     const IoResult counted = recount();
     m_current = std::clamp(wasCurrent, std::min(m_count, 1), m_count);
     return opened ? counted : opened;
@@ -76,6 +101,12 @@ IoResult Catalogue::read(qint32 number, BookRecord &record) const
 
 IoResult Catalogue::append(const BookRecord &record)
 {
+    if (m_count >= MaxRecords)
+        return IoResult::failure(
+            QStringLiteral("Cannot add record %1 to %2")
+                .arg(qint64(m_count) + 1)
+                .arg(m_file.name()),
+            QStringLiteral("ShelfMark holds at most %1 records").arg(MaxRecords));
     const IoResult written = m_file.appendRecord(m_count, record);
     if (!written)
         return written;
@@ -135,6 +166,13 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
     SystemFile source;
     if (const int error = source.open(from, SystemFile::Access::ReadOnly))
         return IoResult::fromErrno(what, error);
+    // Copied onto itself, the file would be replaced by a copy of itself and no second copy
+    // would exist: drive A: may be the catalogue's own folder.
+    SystemFile::Identity sourceFile;
+    if (const int error = source.identity(sourceFile))
+        return IoResult::fromErrno(what, error);
+    if (SystemFile::names(copy.finalPath(), sourceFile))
+        return IoResult::failure(what, QStringLiteral("They are the same file"));
     // A target that is not there yet takes the source's mode; any other failure to read the
     // target's mode stops the copy, rather than silently changing who may read the file.
     int mode = SystemFile::permissionsOf(copy.finalPath());
@@ -142,10 +180,6 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
         mode = source.permissions();
     if (mode < 0)
         return IoResult::fromErrno(what, -mode);
-    if (SystemFile::exists(temp)) {
-        if (const int error = SystemFile::remove(temp))
-            return IoResult::fromErrno(what, error);
-    }
     if (const int error = copy.create(temp))
         return IoResult::fromErrno(what, error);
 
@@ -163,14 +197,15 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
         if (got < blockSize)
             break;
     }
-    if (const int error = copy.commit(mode))
-        return IoResult::fromErrno(what, error);
-    if (const int error = SystemFile::syncFolderOf(copy.finalPath()))
+    if (const int error = copy.commit(mode)) {
+        if (copy.failedStep() != ReplacementFile::Step::SyncFolder)
+            return IoResult::fromErrno(what, error);
         return IoResult::fromErrno(
             QStringLiteral("%1 was copied to %2, but the folder could not be synced; a power cut "
                            "now could undo the copy")
                 .arg(from, to),
             error);
+    }
     return IoResult::success();
 }
 

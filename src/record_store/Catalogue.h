@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CatalogueLock.h"
 #include "DataFile.h"
 
 #include <QByteArrayView>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace shelfmark {
 
@@ -15,6 +17,12 @@ namespace shelfmark {
 class Catalogue
 {
 public:
+    // The most records a catalogue may hold. The window keeps every title twice (as bytes and
+    // as the index list's text), about 200 bytes a record, so two million take some 450 MB and
+    // a step through them about a tenth of a second; the file then stays below 2 GiB. A larger
+    // file is not opened: the window starts empty and says why.
+    static constexpr qint32 MaxRecords = 2'000'000;
+
     explicit Catalogue(QString path);
 
     // BOOK.DAT in folder. A catalogue copied from a FAT medium may be named book.dat: when
@@ -23,12 +31,14 @@ public:
     // name in folder, or otherName when only that one is there.
     static QString pathIn(const QString &folder, const QString &name, const QString &otherName);
 
-    // Opens the file (creating it when missing), counts its records and makes record 1
-    // current, 0 for an empty catalogue. A file that cannot be opened for changes is opened
-    // for reading; the failure is returned either way, for the caller to report once.
+    // Takes the catalogue's lock, opens the file (creating it when missing), counts its records
+    // and makes record 1 current, 0 for an empty catalogue. A file that cannot be opened for
+    // changes, or whose lock another window holds or no lock file can be made for, is opened
+    // for reading; the failure is returned either way, for the caller to report once. The lock
+    // is kept until the catalogue is destroyed, through close() and reopen().
     IoResult open();
-    // Opens the file again (after another program replaced it), keeping the current record
-    // where it still exists.
+    // Opens the file again (after a copy or another program replaced it), keeping the current
+    // record where it still exists; a lock not held before is tried again.
     IoResult reopen();
     // Opens an existing file for reading only (never creating it); record 1 is current.
     IoResult openForReading();
@@ -44,10 +54,15 @@ public:
     qint32 current() const { return m_current; }
     void setCurrent(qint32 number) { m_current = number; }
 
+    // Whether the open file is still the one the path names (not removed, not renamed over)
+    // and still holds count() records; when not, the failure says what another program did.
+    // Costs one fstat and one stat, cheap enough for every write and every step.
+    IoResult checkUnchanged() const { return m_file.checkUnchanged(m_count); }
+
     IoResult read(qint32 number, BookRecord &record) const;
     // Adds record as record count + 1 in one write and one sync, and makes it current. A
     // partial last record is first completed with spaces, as it reads; a failure leaves the
-    // file, the count and the current record as they were.
+    // file, the count and the current record as they were. Refused at MaxRecords.
     IoResult append(const BookRecord &record);
     // A failure leaves the record's old bytes in the file.
     IoResult overwrite(qint32 number, const BookRecord &record);
@@ -73,11 +88,14 @@ public:
     static IoResult copyFile(const QString &from, const QString &to);
 
 private:
+    // Opens the file for changes when the lock is held (taking it first), else for reading.
+    IoResult openLocked();
     IoResult recount();
     // Counts the records of the file just opened and makes record 1 current.
     IoResult startAtFirst(const IoResult &opened);
 
     DataFile m_file;
+    std::unique_ptr<CatalogueLock> m_lock;
     qint32 m_count = 0;
     qint32 m_current = 0;
 };

@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "ReplacementFile.h"
 #include "Windows1252.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 
 namespace shelfmark {
@@ -18,7 +20,7 @@ namespace {
 // Records read per system call when walking the whole file (about 1 MB).
 constexpr qint64 kBlockRecords = 1024;
 
-QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString reasonOf(int error) { return IoResult::reasonFor(error); }
 
 RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
 RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
@@ -67,9 +69,10 @@ IoResult DataFile::OpenDataFile()
     return failure;
 }
 
-IoResult DataFile::openForReading()
+IoResult DataFile::openForReading(const QString &refusal)
 {
     CloseDataFile();
+    m_refusal = refusal.isEmpty() ? QStringLiteral("It is open for reading only") : refusal;
     if (const int error = m_file.open(m_path, SystemFile::Access::ReadOnly))
         return IoResult::fromErrno(QStringLiteral("Cannot open %1").arg(name()), error);
     return IoResult::success();
@@ -81,14 +84,33 @@ void DataFile::CloseDataFile()
     m_writable = false;
 }
 
-qint32 DataFile::recordsForLength(qint64 length)
+qint64 DataFile::wholeRecordsFor(qint64 length)
 {
     // Same as rounding length / 999 to the nearest whole number: 999 is odd, so no halves.
-    const qint64 count = (length + RecordLength / 2) / RecordLength;
-    return static_cast<qint32>(std::min<qint64>(count, std::numeric_limits<qint32>::max()));
+    return (length + RecordLength / 2) / RecordLength;
+}
+
+qint32 DataFile::recordsForLength(qint64 length)
+{
+    return static_cast<qint32>(
+        std::min<qint64>(wholeRecordsFor(length), std::numeric_limits<qint32>::max()));
+}
+
+void DataFile::closeRefusing(const QString &reason)
+{
+    CloseDataFile();
+    m_refusal = reason;
 }
 
 IoResult DataFile::CountRecords(qint32 &count) const
+{
+    qint64 counted = 0;
+    const IoResult result = countRecords(counted);
+    count = static_cast<qint32>(std::min<qint64>(counted, std::numeric_limits<qint32>::max()));
+    return result;
+}
+
+IoResult DataFile::countRecords(qint64 &count) const
 {
     count = 0;
     if (!m_file.isOpen())
@@ -97,7 +119,28 @@ IoResult DataFile::CountRecords(qint32 &count) const
     if (length < 0)
         return IoResult::fromErrno(QStringLiteral("Cannot read the length of %1").arg(name()),
                                    static_cast<int>(-length));
-    count = recordsForLength(length);
+    count = wholeRecordsFor(length);
+    return IoResult::success();
+}
+
+IoResult DataFile::checkUnchanged(qint32 count) const
+{
+    if (!m_file.isOpen())
+        return IoResult::success();
+    SystemFile::PathState state;
+    if (const int error = m_file.pathState(state))
+        return IoResult::fromErrno(
+            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
+            error);
+    const QString what = QStringLiteral("%1 was changed outside ShelfMark").arg(name());
+    if (!state.present)
+        return IoResult::failure(what, QStringLiteral("It was removed"));
+    if (!state.named)
+        return IoResult::failure(what, QStringLiteral("Another file has taken its name"));
+    const qint32 inFile = recordsForLength(state.size);
+    if (inFile != count)
+        return IoResult::failure(
+            what, QStringLiteral("It now holds %1 records, not %2").arg(inFile).arg(count));
     return IoResult::success();
 }
 
@@ -116,7 +159,7 @@ IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
     return IoResult::success();
 }
 
-IoResult DataFile::refusedWrite(qint32 number) const
+IoResult DataFile::refusedWrite(qint64 number) const
 {
     return IoResult::failure(QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name()),
                              m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal);
@@ -135,7 +178,7 @@ IoResult DataFile::WriteRecord(qint32 number, const BookRecord &buffer)
 
 IoResult DataFile::appendRecord(qint32 count, const BookRecord &buffer)
 {
-    const qint32 number = count + 1;
+    const qint64 number = qint64(count) + 1;
     if (!isWritable() || count < 0)
         return refusedWrite(number);
     const QString what = QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name());
@@ -153,7 +196,7 @@ IoResult DataFile::appendRecord(qint32 count, const BookRecord &buffer)
     return writeRecordAt(number, buffer, length, what);
 }
 
-IoResult DataFile::writeRecordAt(qint32 number, const BookRecord &buffer, qint64 oldLength,
+IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                                  const QString &what)
 {
     const qint64 offset = qint64(number - 1) * RecordLength;
@@ -175,6 +218,12 @@ IoResult DataFile::writeRecordAt(qint32 number, const BookRecord &buffer, qint64
 
     qint64 written = 0;
     if (const int error = m_file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
+        // A file made read-only, or a file system remounted so, stays so: no retry mends it,
+        // and the catalogue counts as open for reading from here on.
+        if (isPermissionError(error)) {
+            m_writable = false;
+            m_refusal = reasonOf(error);
+        }
         const int undoError = undoWrite(start, written, old, oldLength);
         if (undoError == 0)
             return IoResult::fromErrno(what, error);
@@ -233,83 +282,78 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
     const QString what =
         QStringLiteral("Record %1 is not deleted; %2 is unchanged.").arg(number).arg(name());
 
-    // With BOOK.DAT a link, the file it leads to is the one replaced; the link stays a link.
-    const QString target = SystemFile::finalPath(m_path);
-    const QString targetName = QFileInfo(target).fileName();
-    const QString temp = tempPath();
-    const QString tempName = QFileInfo(temp).fileName();
-    if (SystemFile::exists(temp)) {
-        // Left by a delete that was cut short; the catalogue never depends on it.
-        if (const int error = SystemFile::remove(temp))
-            return untouched(IoResult::fromErrno(
-                QStringLiteral("%1 Cannot remove the %2 left from an earlier delete")
-                    .arg(what, tempName),
-                error));
-    }
-
     const int mode = m_file.permissions();
     if (mode < 0)
         return untouched(IoResult::fromErrno(
             QStringLiteral("%1 Cannot read the permissions of %2").arg(what, name()), -mode));
 
-    SystemFile copy;
-    if (const int error = copy.open(temp, SystemFile::Access::ReadWrite, true))
-        return untouched(
-            IoResult::fromErrno(QStringLiteral("%1 Cannot create %2").arg(what, tempName), error));
+    // With BOOK.DAT a link, the file it leads to is the one replaced; the link stays a link.
+    ReplacementFile copy(m_path);
+    const QString targetName = QFileInfo(copy.finalPath()).fileName();
+    if (const int error = copy.create(tempPath()))
+        return untouched(IoResult::fromErrno(
+            QStringLiteral("%1 Cannot create %2").arg(what, QFileInfo(tempPath()).fileName()),
+            error));
+    const QString tempName = QFileInfo(copy.tempPath()).fileName();
 
-    auto abandon = [&](const QString &step, int error) {
-        copy.close();
-        IoResult failure = IoResult::fromErrno(QStringLiteral("%1 %2").arg(what, step), error);
-        if (const int removeError = SystemFile::remove(temp)) {
+    auto abandon = [&](const QString &step, const IoResult &cause) {
+        IoResult failure =
+            IoResult::failure(QStringLiteral("%1 %2").arg(what, step), cause.reason());
+        if (const int removeError = copy.abandon()) {
             failure = IoResult::failure(
                 failure.what(), failure.reason()
                                     + QStringLiteral(". The incomplete %1 could not be removed: %2")
                                           .arg(tempName, reasonOf(removeError)));
         }
-        return failure;
+        return untouched(failure);
     };
+    const auto failedWith = [](int error) { return IoResult::fromErrno(QString(), error); };
 
     QByteArray block;
-    qint64 written = 0;
     for (qint64 first = 1; first <= count; first += kBlockRecords) {
         const qint64 records = std::min<qint64>(kBlockRecords, qint64(count) - first + 1);
         block.resize(records * RecordLength);
         const qint64 got = m_file.readAt((first - 1) * RecordLength, block.data(), block.size());
         if (got < 0)
-            return untouched(
-                abandon(QStringLiteral("Cannot read %1").arg(name()), static_cast<int>(-got)));
+            return abandon(QStringLiteral("Cannot read %1").arg(name()),
+                           failedWith(static_cast<int>(-got)));
         // A last record that is only partly in the file is completed with spaces, as it reads.
         std::fill(block.begin() + got, block.end(), ' ');
         if (number >= first && number < first + records) {
             const qint64 at = (number - first) * RecordLength;
             block.remove(at, RecordLength);
         }
-        if (const int error = copy.writeAt(written, block.constData(), block.size()))
-            return untouched(abandon(QStringLiteral("Cannot write %1").arg(tempName), error));
-        written += block.size();
+        if (const int error = copy.write(block.constData(), block.size()))
+            return abandon(QStringLiteral("Cannot write %1").arg(tempName), failedWith(error));
     }
-    // The new file is created with the default permissions; it takes the old one's, so a
-    // catalogue kept private stays private.
-    if (const int error = copy.setPermissions(mode))
-        return untouched(
-            abandon(QStringLiteral("Cannot set the permissions of %1").arg(tempName), error));
-    if (const int error = copy.sync())
-        return untouched(abandon(QStringLiteral("Cannot write %1").arg(tempName), error));
-    copy.close();
+    // The copy took a while: what it was made from must still be the catalogue.
+    if (const IoResult unchanged = checkUnchanged(count); !unchanged)
+        return abandon(unchanged.what(), unchanged);
 
-    if (const int error = SystemFile::rename(temp, target))
-        return untouched(
-            abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, targetName), error));
-
+    // The new file takes the old one's permission bits, so a catalogue kept private stays so.
+    const int committed = copy.commit(mode);
+    if (committed) {
+        const IoResult cause = failedWith(committed);
+        switch (copy.failedStep()) {
+        case ReplacementFile::Step::Permissions:
+            return abandon(QStringLiteral("Cannot set the permissions of %1").arg(tempName), cause);
+        case ReplacementFile::Step::Sync:
+            return abandon(QStringLiteral("Cannot write %1").arg(tempName), cause);
+        case ReplacementFile::Step::Rename:
+            return abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, targetName),
+                           cause);
+        case ReplacementFile::Step::SyncFolder: break;
+        }
+    }
     IoResult result = IoResult::success();
-    if (const int error = SystemFile::syncFolderOf(target))
+    if (committed)
         result = IoResult::fromErrno(
             QStringLiteral(
                 "Record %1 is deleted, but the folder of %2 could not be synced; a power cut now "
                 "could bring the record back")
                 .arg(number)
                 .arg(name()),
-            error);
+            committed);
 
     SystemFile reopened;
     if (const int error = reopened.open(m_path, SystemFile::Access::ReadWrite)) {
@@ -379,7 +423,14 @@ IoResult DataFile::readTitleSlots(qint32 count, QByteArray &packed, QList<qsizet
     const bool sameCount = before == wanted;
     if (changed)
         changed->clear();
-    packed.resize(wanted);
+    try {
+        packed.resize(wanted);
+    } catch (const std::bad_alloc &) {
+        packed.clear();
+        return IoResult::failure(
+            QStringLiteral("Cannot read the titles of %1").arg(name()),
+            QStringLiteral("There is not enough memory for %1 titles").arg(std::max(count, 0)));
+    }
     qsizetype filled = 0;
     const IoResult result =
         forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {

@@ -34,17 +34,31 @@ public:
     IoResult OpenDataFile();
     void CloseDataFile();
     // Opens an existing file for reading only, for tools that look at a catalogue without
-    // changing it; a missing file is an error, not created.
-    IoResult openForReading();
+    // changing it; a missing file is an error, not created. Every write is then refused with
+    // refusal as its reason.
+    IoResult openForReading(const QString &refusal = QString());
+    bool exists() const { return SystemFile::exists(m_path); }
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isOpen() && m_writable; }
     const QString &path() const { return m_path; }
     QString name() const;
 
-    // File length divided by the record length, rounded to the nearest whole record.
+    // Whether the open file is still the one named by the path and still holds count records:
+    // a failure says how another program changed it. One fstat and one stat.
+    IoResult checkUnchanged(qint32 count) const;
+
+    // File length divided by the record length, rounded to the nearest whole record (at most
+    // the largest qint32).
     IoResult CountRecords(qint32 &count) const;
+    // The same in 64 bits, for a file of any length.
+    IoResult countRecords(qint64 &count) const;
+    // The file's length in bytes, -errno on failure, 0 when closed.
+    qint64 length() const { return m_file.isOpen() ? m_file.size() : 0; }
+    // Closes the file; every write is then refused with reason.
+    void closeRefusing(const QString &reason);
     static qint32 recordsForLength(qint64 length);
+    static qint64 wholeRecordsFor(qint64 length);
 
     // A record that is only partly in the file reads with spaces for its missing bytes.
     IoResult ReadRecord(qint32 number, BookRecord &buffer) const;
@@ -94,8 +108,8 @@ private:
     // records in the block) returns true to end the walk.
     template <typename Visit>
     IoResult forEachBlock(qint32 first, qint32 count, Visit &&visit) const;
-    IoResult refusedWrite(qint32 number) const;
-    IoResult writeRecordAt(qint32 number, const BookRecord &buffer, qint64 oldLength,
+    IoResult refusedWrite(qint64 number) const;
+    IoResult writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                            const QString &what);
     int undoWrite(qint64 start, qint64 written, const QByteArray &old, qint64 oldLength);
 

@@ -6,7 +6,16 @@ namespace shelfmark {
 
 IoResult IoResult::fromErrno(QString what, int error)
 {
-    return failure(std::move(what), QString::fromLocal8Bit(std::strerror(error)));
+    return failure(std::move(what), reasonFor(error));
+}
+
+QString IoResult::reasonFor(int error)
+{
+    if (error == NotRegularFile)
+        return QStringLiteral("It is not a regular file but a FIFO, a device or a socket");
+    if (error == NameTaken)
+        return QStringLiteral("Another program put a file of its own under that name");
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString IoResult::message() const

@@ -17,8 +17,14 @@ public:
         result.m_reason = std::move(reason);
         return result;
     }
-    // errno as the reason.
+    // The error a file operation gives for a file that is not a regular file (a FIFO, a
+    // device, a socket), which errno has no name for.
+    static constexpr int NotRegularFile = 0x10000;
+    // ... and for a name that another program took over while the operation ran.
+    static constexpr int NameTaken = 0x10001;
+    // errno (or NotRegularFile) as the reason.
     static IoResult fromErrno(QString what, int error);
+    static QString reasonFor(int error);
 
     bool ok() const { return m_ok; }
     explicit operator bool() const { return m_ok; }

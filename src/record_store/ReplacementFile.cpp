@@ -2,16 +2,26 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace shelfmark {
 
 ReplacementFile::ReplacementFile(const QString &target) : m_final(SystemFile::finalPath(target)) {}
 
-int ReplacementFile::create(const QString &tempPath)
+int ReplacementFile::create(const QString &preferredTempPath)
 {
     abandon();
-    if (const int error = m_file.createNew(tempPath))
+    m_temp = preferredTempPath;
+    int error = m_file.createNew(m_temp);
+    // Whatever has the name is not ours to replace or remove.
+    if (error == EEXIST)
+        error = m_file.createUnique(m_temp);
+    if (error == 0)
+        error = m_file.identity(m_identity);
+    if (error) {
+        m_file.close();
         return error;
-    m_temp = tempPath;
+    }
     m_size = 0;
     m_pending = true;
     return 0;
@@ -20,8 +30,13 @@ int ReplacementFile::create(const QString &tempPath)
 int ReplacementFile::createUnnamed(const QString &tempPath)
 {
     abandon();
-    if (const int error = m_file.createUnnamedIn(QFileInfo(m_final).absolutePath()))
+    int error = m_file.createUnnamedIn(QFileInfo(m_final).absolutePath());
+    if (error == 0)
+        error = m_file.identity(m_identity);
+    if (error) {
+        m_file.close();
         return error;
+    }
     m_temp = tempPath;
     m_size = 0;
     m_unnamed = true;
@@ -38,43 +53,59 @@ int ReplacementFile::write(const char *data, qint64 size)
 
 int ReplacementFile::commit(int mode, bool replace)
 {
-    const auto fail = [this](int error) {
-        abandon();
+    // The temporary file stays for abandon() (or the destructor), which can say whether its
+    // removal failed.
+    const auto fail = [this](Step step, int error) {
+        m_failedStep = step;
         return error;
     };
     if (mode >= 0) {
         if (const int error = m_file.setPermissions(mode))
-            return fail(error);
+            return fail(Step::Permissions, error);
     }
     if (const int error = m_file.sync())
-        return fail(error);
+        return fail(Step::Sync, error);
     if (m_unnamed) {
         // Without replace, the name is the final one at once, and an existing file stays.
         if (const int error = m_file.linkAs(replace ? m_temp : m_final))
-            return fail(error);
+            return fail(Step::Rename, error);
         m_unnamed = false;
-        m_pending = replace;
         if (!replace) {
             m_file.close();
+            if (const int error = SystemFile::syncFolderOf(m_final)) {
+                m_failedStep = Step::SyncFolder;
+                return error;
+            }
             return 0;
         }
+        m_pending = true;
     }
-    m_file.close();
-    const int renamed = replace ? SystemFile::rename(m_temp, m_final)
-                                : SystemFile::renameNoReplace(m_temp, m_final);
+    // Another program may have put something else under the temporary name since; renaming
+    // that over the target would put its file, or its link, in the catalogue's place. The
+    // file stays open until it has its new name, so that its inode cannot be reused meanwhile
+    // for what was put there, which would then pass for it.
+    const int renamed = replace ? SystemFile::rename(m_temp, m_final, &m_identity)
+                                : SystemFile::renameNoReplace(m_temp, m_final, &m_identity);
     if (renamed)
-        return fail(renamed);
+        return fail(Step::Rename, renamed);
+    m_file.close();
     m_pending = false;
+    if (const int error = SystemFile::syncFolderOf(m_final)) {
+        m_failedStep = Step::SyncFolder;
+        return error;
+    }
     return 0;
 }
 
-void ReplacementFile::abandon()
+int ReplacementFile::abandon()
 {
-    m_file.close();
+    int error = 0;
     if (m_pending)
-        SystemFile::remove(m_temp);
+        error = SystemFile::remove(m_temp, &m_identity);
+    m_file.close();
     m_pending = false;
     m_unnamed = false;
+    return error;
 }
 
 } // namespace shelfmark

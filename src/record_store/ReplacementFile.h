@@ -7,9 +7,10 @@
 namespace shelfmark {
 
 // A new version of a file, written under a temporary name in the folder of the file it will
-// replace and put there in one rename once it is complete and synced, so the target is at
-// every moment either its old self or the whole new file. Dropped without commit(), the
-// temporary file is removed.
+// replace and put there in one rename once it is complete and synced, then the folder synced,
+// so the target is at every moment either its old self or the whole new file. The temporary
+// file is made exclusively and never through a link; only that file, while it still has its
+// name, is ever renamed or removed. Dropped without commit(), it is removed.
 class ReplacementFile
 {
 public:
@@ -21,9 +22,12 @@ public:
 
     // The file the rename will replace (the end of target's links).
     const QString &finalPath() const { return m_final; }
+    // The temporary file's name: the one asked for, or, when something already has that name
+    // (another program's file, a leftover, a planted link), a unique one beside it.
+    const QString &tempPath() const { return m_temp; }
 
-    // Creates the temporary file tempPath, which must not exist yet. Returns 0 or errno.
-    int create(const QString &tempPath);
+    // Creates the temporary file. Returns 0 or errno.
+    int create(const QString &preferredTempPath);
     // As create(), but the file has no name until commit() (O_TMPFILE), so that a process killed
     // before then leaves nothing. tempPath is the name it takes on the way to a replace, just
     // before the rename. Fails with EOPNOTSUPP (or EISDIR, EINVAL) where the file system has no
@@ -31,20 +35,29 @@ public:
     int createUnnamed(const QString &tempPath);
     // Appends bytes; returns 0 or errno.
     int write(const char *data, qint64 size);
-    // Gives the new file the permission bits mode (07777), syncs it and renames it over the
-    // final path; with replace false, an existing file there is kept and EEXIST returned. On
-    // failure the temporary file is gone. Returns 0 or errno.
+
+    // The steps of commit(), to say which one failed.
+    enum class Step { Permissions, Sync, Rename, SyncFolder };
+    // Gives the new file the permission bits mode (07777; none when negative), syncs it, renames
+    // it over the final path and syncs the folder; with replace false, an existing file there
+    // is kept and EEXIST returned. Returns 0 or errno, with failedStep() the step that failed;
+    // after a failure before the rename, abandon() or the destructor removes the temporary
+    // file. After a failed folder sync the replacement has happened but may not survive a
+    // power cut.
     int commit(int mode, bool replace = true);
-    // Removes the temporary file, if it is still there.
-    void abandon();
+    Step failedStep() const { return m_failedStep; }
+    // Removes the temporary file if it is still there under its name. Returns 0 or errno.
+    int abandon();
 
 private:
     QString m_final;
     QString m_temp;
     SystemFile m_file;
+    SystemFile::Identity m_identity;
     qint64 m_size = 0;
     bool m_pending = false;
     bool m_unnamed = false;
+    Step m_failedStep = Step::Permissions;
 };
 
 } // namespace shelfmark

@@ -1,9 +1,12 @@
 #include "SystemFile.h"
 
+#include "IoResult.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +54,8 @@ int SystemFile::open(const QString &path, Access access, bool truncate)
     const bool writing = access == Access::ReadWrite;
     if (int error = injected(writing ? FileOp::Create : FileOp::Open, path))
         return error;
-    int flags = O_CLOEXEC | (writing ? (O_RDWR | O_CREAT) : O_RDONLY);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+    int flags = O_CLOEXEC | O_NONBLOCK | (writing ? (O_RDWR | O_CREAT) : O_RDONLY);
     if (truncate)
         flags |= O_TRUNC;
     int fd;
@@ -62,9 +66,19 @@ int SystemFile::open(const QString &path, Access access, bool truncate)
         return errno;
     struct stat info {
     };
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return error;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(info.st_mode) ? EISDIR : IoResult::NotRegularFile;
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
     }
     m_fd = fd;
     m_path = path;
@@ -78,7 +92,8 @@ int SystemFile::createNew(const QString &path)
         return error;
     int fd;
     do {
-        fd = ::open(nativePath(path).constData(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL, 0666);
+        fd = ::open(nativePath(path).constData(),
+                    O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno;
@@ -117,6 +132,39 @@ int SystemFile::linkAs(const QString &path)
     if (::linkat(m_fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
         return 0;
     return errno;
+}
+
+int SystemFile::createUnique(QString &path)
+{
+    close();
+    QByteArray name = nativePath(path + QStringLiteral(".XXXXXX"));
+    if (int error = injected(FileOp::Create, QFile::decodeName(name)))
+        return error;
+    // mkostemp opens with O_EXCL, so it neither follows a link nor takes an existing file.
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    m_fd = fd;
+    m_path = path = QFile::decodeName(name);
+    return 0;
+}
+
+int SystemFile::identity(Identity &identity) const
+{
+    struct stat info {
+    };
+    if (::fstat(m_fd, &info) != 0)
+        return errno;
+    identity = {info.st_dev, info.st_ino};
+    return 0;
+}
+
+bool SystemFile::names(const QString &path, const Identity &identity)
+{
+    struct stat info {
+    };
+    return ::lstat(nativePath(path).constData(), &info) == 0 && info.st_dev == identity.device
+           && info.st_ino == identity.inode;
 }
 
 void SystemFile::close()
@@ -211,6 +259,23 @@ int SystemFile::permissions() const
     return static_cast<int>(info.st_mode & 07777);
 }
 
+int SystemFile::pathState(PathState &state) const
+{
+    // Not a fault-hook step: it only looks, and every step it guards is one.
+    state = PathState();
+    struct stat open {
+    };
+    if (::fstat(m_fd, &open) != 0)
+        return errno;
+    state.size = open.st_size;
+    struct stat named {
+    };
+    state.present = ::stat(nativePath(m_path).constData(), &named) == 0;
+    if (state.present)
+        state.named = named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    return 0;
+}
+
 int SystemFile::setPermissions(int mode)
 {
     if (int error = injected(FileOp::Chmod, m_path))
@@ -222,17 +287,21 @@ int SystemFile::setPermissions(int mode)
     return result == 0 ? 0 : errno;
 }
 
-int SystemFile::rename(const QString &from, const QString &to)
+int SystemFile::rename(const QString &from, const QString &to, const Identity *own)
 {
     if (int error = injected(FileOp::Rename, to))
         return error;
+    if (own && !names(from, *own))
+        return IoResult::NameTaken;
     return ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0 ? 0 : errno;
 }
 
-int SystemFile::renameNoReplace(const QString &from, const QString &to)
+int SystemFile::renameNoReplace(const QString &from, const QString &to, const Identity *own)
 {
     if (int error = injected(FileOp::Rename, to))
         return error;
+    if (own && !names(from, *own))
+        return IoResult::NameTaken;
     const QByteArray source = nativePath(from);
     const QByteArray target = nativePath(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
@@ -247,10 +316,12 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to)
     return 0;
 }
 
-int SystemFile::remove(const QString &path)
+int SystemFile::remove(const QString &path, const Identity *own)
 {
     if (int error = injected(FileOp::Remove, path))
         return error;
+    if (own && !names(path, *own))
+        return 0;
     return ::unlink(nativePath(path).constData()) == 0 ? 0 : errno;
 }
 

@@ -32,6 +32,12 @@ void setFaultHook(FaultHook hook);
 class SystemFile
 {
 public:
+    // Which file this is, to know it again by name.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
     SystemFile() = default;
     ~SystemFile() { close(); }
     SystemFile(const SystemFile &) = delete;
@@ -40,9 +46,12 @@ public:
     SystemFile &operator=(SystemFile &&other) noexcept;
 
     enum class Access { ReadOnly, ReadWrite };
-    // On failure the return is errno; 0 on success. ReadWrite creates a missing file.
+    // On failure the return is errno; 0 on success. ReadWrite creates a missing file. Only a
+    // regular file opens: anything else (a FIFO, a device, a socket) fails at once with
+    // IoResult::NotRegularFile, and the open never waits for a writer.
     int open(const QString &path, Access access, bool truncate = false);
-    // Creates path for reading and writing; fails with EEXIST when anything has that name.
+    // Creates path for reading and writing; fails with EEXIST when anything has that name,
+    // a link included (it is never followed).
     int createNew(const QString &path);
     // Creates a file with no name in folder (O_TMPFILE), for reading and writing: nothing is
     // left if the process dies before linkAs(). EOPNOTSUPP (or EISDIR, EINVAL) where the file
@@ -50,6 +59,8 @@ public:
     int createUnnamedIn(const QString &folder);
     // Gives the open file the name path; fails with EEXIST when anything has that name.
     int linkAs(const QString &path);
+    // Creates a new file named path with a unique ending added, and sets path to its name.
+    int createUnique(QString &path);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const QString &path() const { return m_path; }
@@ -66,12 +77,33 @@ public:
     qint64 size() const;
     // The permission bits (07777) of the open file, or -errno.
     int permissions() const;
+
+    // Which file this is, to know it again by name.
+    int identity(Identity &identity) const;
+    // Whether path itself (not where a link leads) is the file identity.
+    static bool names(const QString &path, const Identity &identity);
+
+    // The open file against the file its path names now: one fstat and one stat.
+    struct PathState {
+        // The path names a file at all, and names the open file (same device and inode): a
+        // file removed or renamed over is no longer named by it, whatever its link count.
+        bool present = false;
+        bool named = false;
+        qint64 size = 0;
+    };
+    // Returns 0 or the errno of a failed fstat; a path that names nothing is not an error.
+    int pathState(PathState &state) const;
     int setPermissions(int mode);
 
-    static int rename(const QString &from, const QString &to);
+    // With own given, from is renamed (or removed) only while it is still that file: a name
+    // another program took over since is left as it is (the rename fails with
+    // IoResult::NameTaken). Checked
+    // last, right before the system call.
+    static int rename(const QString &from, const QString &to, const Identity *own = nullptr);
     // As rename, but fails with EEXIST instead of replacing anything named to.
-    static int renameNoReplace(const QString &from, const QString &to);
-    static int remove(const QString &path);
+    static int renameNoReplace(const QString &from, const QString &to,
+                               const Identity *own = nullptr);
+    static int remove(const QString &path, const Identity *own = nullptr);
     static bool exists(const QString &path);
     // The permission bits of the file path names (links followed), or -errno.
     static int permissionsOf(const QString &path);

@@ -3,6 +3,7 @@
 #include "BookRecord.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -57,6 +58,40 @@ public:
     // Reports a failed file operation in a message box, after a beep; returns whether the
     // operation succeeded, so that callers can stop.
     virtual bool report(const IoResult &result) = 0;
+
+    // What the commands that change the catalogue need besides.
+
+    // The record whose fields the boxes hold, as the file held it when it was shown, and its
+    // number (0 for none). Update writes the boxes to that record, so the two never differ.
+    virtual qint32 shownRecordNumber() const = 0;
+    virtual const BookRecord &shownRecord() const = 0;
+    // The boxes were emptied: no record is on display.
+    virtual void forgetShownRecord() = 0;
+    // The file was read again and the record on display is now record number.
+    virtual void followShownRecord(qint32 number) = 0;
+    virtual void clearRecordIndicator() = 0;
+    // Rebuilds the list and moves its selection one entry on (step 1) or back (step -1) from
+    // where it was, as Next and Previous do.
+    virtual void rebuildIndexListStepping(int step) = 0;
+    // The field box with the keyboard focus, or none.
+    virtual FieldBox *focusedFieldBox() = 0;
+
+    // Editing the record in place: the first typed key switches off what would move away
+    // from the record, and Update switches it back.
+    virtual bool isEditing() const = 0;
+    virtual void enterEditing() = 0;
+    virtual void leaveEditing() = 0;
+
+    // Opens the catalogue again (after a backup or restore) and shows its first record, or the
+    // empty catalogue.
+    virtual void ReopenDataFile() = 0;
+    // Before a write or a pick: when another program changed the file since it was read, says
+    // so and what was not done (consequence), reads the catalogue again and shows it from its
+    // first record, as after a restore, and returns false.
+    virtual bool confirmUnchanged(const QString &consequence) = 0;
+    // In a catalogue that cannot be changed the boxes take no typing; selecting and copying
+    // still work.
+    virtual void showWhetherChangeable() = 0;
 };
 
 } // namespace shelfmark

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -106,6 +107,10 @@ private slots:
     void restoreAnsweredNo();
     void failedRestoreLeavesTheCatalogue_data();
     void failedRestoreLeavesTheCatalogue();
+    void copyThatCannotBeMadeSafely_data();
+    void copyThatCannotBeMadeSafely();
+    void readOnlyCatalogueIsSaidOnceAndNotReplaced();
+    void aBookTmpOnTheDiskIsLeftAlone();
     void restoreIntoAnEmptyCatalogueSwitchesCommandsOn();
     void backupWhileEditingDropsTheTyping();
 };
@@ -261,6 +266,86 @@ void TestBackup::failedRestoreLeavesTheCatalogue()
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files), QStringList{"BOOK.DAT"});
     h.verifyShowsFileFromTheStart({"One", "Two"});
+}
+
+void TestBackup::copyThatCannotBeMadeSafely_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("reason");
+    // Copied onto itself, no second copy would exist, yet the backup would say it did.
+    QTest::newRow("backup: drive A: is the catalogue's folder") << false << "catalogue"
+                                                                << "They are the same file.";
+    QTest::newRow("restore: drive A: is the catalogue's folder") << true << "catalogue"
+                                                                 << "They are the same file.";
+    // Reading a FIFO would wait for a writer that never comes.
+    QTest::newRow("restore: book.dat on drive A: is a FIFO")
+        << true << "fifo" << IoResult::reasonFor(IoResult::NotRegularFile) + u'.';
+}
+
+void TestBackup::copyThatCannotBeMadeSafely()
+{
+    QFETCH(bool, restore);
+    QFETCH(QString, drive);
+    QFETCH(QString, reason);
+    BackupHarness h(kFive);
+    if (drive == u"catalogue")
+        h.platform.setDriveA(h.fixture.folder());
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(h.backupPath()).constData(), 0600), 0);
+    const QStringList present = QDir(h.fixture.folder()).entryList(QDir::Files);
+    const QByteArray before = h.fixture.bytes();
+    if (restore)
+        h.platform.answerNext(MessageAnswer::Yes);
+    h.action(restore ? QStringLiteral("mnuFileRestore") : QStringLiteral("mnuFileBackup"))
+        ->trigger();
+    const QString failure = notice(restore ? kRestoreFailed : kBackupFailed);
+    const QString said = h.platform.messages().last();
+    QVERIFY2(said.startsWith(failure) && said.endsWith(reason), qPrintable(said));
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files), present);
+    h.verifyShowsFileFromTheStart(kFive);
+}
+
+void TestBackup::readOnlyCatalogueIsSaidOnceAndNotReplaced()
+{
+    // The file may not be changed (refused as the system would refuse a read-only file, which
+    // root is not), while its folder would still allow a rename over it.
+    InjectedFault readOnly(FileOp::Create, EACCES, QStringLiteral("BOOK.DAT"));
+    BackupHarness h(kFive);
+    QCOMPARE(h.platform.takeEvents().filter(QStringLiteral("Cannot open BOOK.DAT")).size(), 1);
+    const QByteArray before = h.fixture.bytes();
+    h.writeBackup(titlesBytes({"Alpha"}));
+
+    h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    QCOMPARE(h.platform.takeEvents(),
+             (QStringList{"beep", notice(kPutDisk), "busy", "beep", "normal", notice(kBackedUp)}));
+    QCOMPARE(h.backup(), before);
+
+    h.writeBackup(titlesBytes({"Alpha"}));
+    h.platform.answerNext(MessageAnswer::Yes);
+    h.action(QStringLiteral("mnuFileRestore"))->trigger();
+    const QStringList messages = h.platform.messages();
+    QCOMPARE(messages.size(), 3);
+    QVERIFY2(messages.last().startsWith(notice(kRestoreFailed)), qPrintable(messages.last()));
+    QCOMPARE(h.fixture.bytes(), before);
+    h.verifyShowsFileFromTheStart(kFive);
+}
+
+void TestBackup::aBookTmpOnTheDiskIsLeftAlone()
+{
+    // The user's own file, under the name the copy would like for its temporary file.
+    BackupHarness h(kFive);
+    QFile theirs(h.drive.filePath(QStringLiteral("book.TMP")));
+    QVERIFY(theirs.open(QIODevice::WriteOnly));
+    theirs.write("notes");
+    theirs.close();
+    h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    QCOMPARE(h.platform.messages().last(), notice(kBackedUp));
+    QCOMPARE(h.backup(), h.fixture.bytes());
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("notes"));
+    QCOMPARE(QDir(h.drive.path()).entryList(QDir::Files), (QStringList{"book.dat", "book.TMP"}));
 }
 
 void TestBackup::restoreIntoAnEmptyCatalogueSwitchesCommandsOn()

@@ -52,6 +52,18 @@ void pressUpdate(WindowHarness &h)
     QTest::mouseClick(h.find<QPushButton>(QStringLiteral("imgOK")), Qt::LeftButton);
 }
 
+// Five records, record 3 shown and " Jr." typed after its author; every box answered OK.
+// Returns the file as it was before.
+QByteArray startEditingRecordThree(WindowHarness &h)
+{
+    h.fixture.writeTitles(kFive);
+    h.start();
+    h.list()->setSelection(2);
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
+    h.platform.setAnswerOkByDefault(true);
+    return h.fixture.bytes();
+}
+
 bool editing(WindowHarness &h) { return h.find<QPushButton>(QStringLiteral("imgOK"))->isVisible(); }
 
 } // namespace
@@ -79,6 +91,8 @@ private slots:
     void failedUpdateKeepsTheTyping_data();
     void failedUpdateKeepsTheTyping();
     void unreadableNextRecordIsNeverOverwritten();
+    void typingInAReadOnlyCatalogueDoesNotStartEditing();
+    void updateThatNoRetryCanMendEndsEditing();
 };
 
 void TestEditRecord::whichKeysStartEditing_data()
@@ -442,12 +456,7 @@ void TestEditRecord::failedUpdateKeepsTheTyping()
     QFETCH(FileOp, op);
     QFETCH(int, error);
     WindowHarness h;
-    h.fixture.writeTitles(kFive);
-    h.start();
-    h.list()->setSelection(2);
-    const QByteArray before = h.fixture.bytes();
-    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
-    h.platform.setAnswerOkByDefault(true);
+    const QByteArray before = startEditingRecordThree(h);
     {
         InjectedFault fault(op, error);
         pressUpdate(h);
@@ -496,6 +505,62 @@ void TestEditRecord::unreadableNextRecordIsNeverOverwritten()
     QCOMPARE(after.mid(999), before.mid(999));
     QCOMPARE(after.mid(70, 100).trimmed(),
              QByteArray("Author of ") + kFive.first().toLatin1() + " Jr.");
+}
+
+void TestEditRecord::typingInAReadOnlyCatalogueDoesNotStartEditing()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kFive);
+    const QByteArray before = h.fixture.bytes();
+    // Root opens any file for writing: refuse it as the system would for a read-only file.
+    InjectedFault readOnly(FileOp::Create, EACCES, QStringLiteral("BOOK.DAT"));
+    h.platform.setAnswerOkByDefault(true);
+    h.start();
+    h.platform.takeEvents();
+    FieldBox *author = h.box(QStringLiteral("txtAuthor"));
+    author->setFocus();
+    QTest::keyClick(author, Qt::Key_Home);
+    QTest::keyClicks(author, QStringLiteral("xy"));
+    QTest::keyClick(author, Qt::Key_Backspace);
+    QVERIFY(!editing(h));
+    QCOMPARE(author->text(), QStringLiteral("Author of One"));
+    // The text can still be selected and copied.
+    QTest::keyClick(author, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(author->selectedText(), QStringLiteral("Author of One"));
+    // Browsing goes on; nothing was written.
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    QCOMPARE(h.title(), QStringLiteral("Two"));
+    QCOMPARE(h.platform.messages(), QStringList());
+    QCOMPARE(h.fixture.bytes(), before);
+}
+
+void TestEditRecord::updateThatNoRetryCanMendEndsEditing()
+{
+    // The file became read-only after the window opened it (chmod, chattr +i, a remount):
+    // every retry would fail the same way.
+    WindowHarness h;
+    const QByteArray before = startEditingRecordThree(h);
+    {
+        InjectedFault fault(FileOp::Write, EROFS, QStringLiteral("BOOK.DAT"));
+        pressUpdate(h);
+    }
+    const QStringList messages = h.platform.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QString::fromLocal8Bit(strerror(EROFS))
+                                       + QStringLiteral(".\n\nNo change can be stored in this "
+                                                        "catalogue now. Editing ends; your typing "
+                                                        "stays in the boxes for you to copy.")),
+             qPrintable(messages.first()));
+    QCOMPARE(h.fixture.bytes(), before);
+    // Out of editing, the typing still there, the commands back, and typing no longer edits.
+    QVERIFY(!editing(h));
+    QCOMPARE(h.box(QStringLiteral("txtAuthor"))->text(), QStringLiteral("Author of Three Jr."));
+    QVERIFY(h.action(QStringLiteral("mnuRecordNext"))->isEnabled());
+    typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral("x"));
+    QVERIFY(!editing(h));
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    QCOMPARE(h.title(), QStringLiteral("Four"));
+    QCOMPARE(h.fixture.bytes(), before);
 }
 
 QTEST_MAIN(TestEditRecord)

@@ -131,6 +131,16 @@ void TestHostileFiles::notAFile_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a directory") << "directory" << QString::fromLocal8Bit(std::strerror(EISDIR));
+    // Opening it must not wait for a writer.
+    QTest::newRow("a FIFO") << "fifo" << IoResult::reasonFor(IoResult::NotRegularFile);
+    // Holes: one record more than the program holds, taking no room on the disk.
+    QTest::newRow("one record over the limit")
+        << "huge"
+        << QStringLiteral("BOOK.DAT is too large for ShelfMark:\nIt is %1 bytes long, %2 "
+                          "records; ShelfMark holds at most %3 records.")
+               .arg(qint64(Catalogue::MaxRecords + 1) * 999)
+               .arg(Catalogue::MaxRecords + 1)
+               .arg(Catalogue::MaxRecords);
     QTest::newRow("unreadable (refused by the system)")
         << "refused" << QString::fromLocal8Bit(std::strerror(EACCES));
     // Permission bits do not stop root, which CI runs as.
@@ -148,6 +158,12 @@ void TestHostileFiles::notAFile()
     std::optional<InjectedFault> refused;
     if (kind == u"directory") {
         QVERIFY(QDir().mkpath(h.fixture.path()));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(h.fixture.path()).constData(), 0600), 0);
+    } else if (kind == u"huge") {
+        QFile file(h.fixture.path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(Catalogue::MaxRecords + 1) * 999));
     } else {
         h.fixture.writeTitles({"One", "Two"});
         if (kind == u"mode")

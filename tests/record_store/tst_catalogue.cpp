@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "CatalogueFixture.h"
+#include "ExternalChange.h"
 #include "InjectedFault.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 
@@ -44,6 +46,10 @@ private slots:
     void failedAppendAfterAPartialRecordChangesNothing_data();
     void failedAppendAfterAPartialRecordChangesNothing();
     void appendRefusesAFileChangedBehindItsBack();
+    void recordLimit_data();
+    void recordLimit();
+    void checkUnchangedSeesAnotherProgram_data();
+    void checkUnchangedSeesAnotherProgram();
     void failedOverwriteLeavesTheOldBytes();
     void removeThroughALinkKeepsTheLinkAndTheMode();
     void copyFileCopiesEveryByte();
@@ -185,6 +191,91 @@ void TestCatalogue::appendRefusesAFileChangedBehindItsBack()
              qPrintable(result.reason()));
     QCOMPARE(fixture.bytes(), before);
     QCOMPARE(catalogue.count(), 2);
+}
+
+void TestCatalogue::recordLimit_data()
+{
+    QTest::addColumn<qint64>("records");
+    QTest::newRow("one under the limit") << qint64(Catalogue::MaxRecords - 1);
+    QTest::newRow("at the limit") << qint64(Catalogue::MaxRecords);
+    QTest::newRow("one over the limit") << qint64(Catalogue::MaxRecords + 1);
+    // A count a 32-bit number cannot hold once one more is added.
+    QTest::newRow("2 147 483 647 records") << qint64(std::numeric_limits<qint32>::max());
+}
+
+void TestCatalogue::recordLimit()
+{
+    // Sparse files: the records are holes, taking no room on the disk.
+    QFETCH(qint64, records);
+    CatalogueFixture fixture;
+    {
+        QFile file(fixture.path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(records * 999));
+    }
+    Catalogue catalogue(fixture.path());
+    const IoResult opened = catalogue.open();
+    const IoResult added = catalogue.append(makeRecord("One more"));
+    const qint64 length = QFileInfo(fixture.path()).size();
+    if (records < Catalogue::MaxRecords) {
+        QVERIFY(opened);
+        QVERIFY(added);
+        QCOMPARE(catalogue.count(), records + 1);
+        QCOMPARE(length, (records + 1) * 999);
+        return;
+    }
+    QVERIFY(!added);
+    QCOMPARE(length, records * 999);
+    if (records == Catalogue::MaxRecords) {
+        QVERIFY(opened);
+        QCOMPARE(catalogue.count(), Catalogue::MaxRecords);
+        QCOMPARE(added.reason(), QStringLiteral("ShelfMark holds at most 2000000 records"));
+        return;
+    }
+    QCOMPARE(opened.what(), QStringLiteral("BOOK.DAT is too large for ShelfMark"));
+    QVERIFY(opened.reason().contains(QString::number(records) + QStringLiteral(" records")));
+    QVERIFY(!catalogue.isOpen());
+    QCOMPARE(catalogue.count(), 0);
+    QCOMPARE(added.reason(), opened.reason());
+}
+
+void TestCatalogue::checkUnchangedSeesAnotherProgram_data()
+{
+    QTest::addColumn<ExternalChange>("change");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("untouched") << ExternalChange::None << 0 << QString();
+    QTest::newRow("renamed over, as long")
+        << ExternalChange::RenamedOver << 4 << "Another file has taken its name";
+    QTest::newRow("copied over, shorter")
+        << ExternalChange::CopiedOverShorter << 2 << "It now holds 2 records, not 4";
+    QTest::newRow("copied over, longer")
+        << ExternalChange::CopiedOverLonger << 6 << "It now holds 6 records, not 4";
+    QTest::newRow("truncated") << ExternalChange::Truncated << 0 << "It now holds 3 records, not 4";
+    QTest::newRow("folder removed") << ExternalChange::FolderRemoved << 0 << "It was removed";
+}
+
+void TestCatalogue::checkUnchangedSeesAnotherProgram()
+{
+    QFETCH(ExternalChange, change);
+    QFETCH(int, records);
+    QFETCH(QString, reason);
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    // The catalogue's own writes are not a change.
+    QVERIFY(catalogue.append(makeRecord("Four")));
+    QVERIFY(catalogue.checkUnchanged());
+
+    QByteArray replacement;
+    for (const QString &title : numberedTitles(records))
+        replacement += recordBytes(title.toLatin1());
+    QVERIFY(applyExternalChange(change, fixture.path(), replacement));
+    const IoResult checked = catalogue.checkUnchanged();
+    QCOMPARE(checked.reason(), reason);
+    if (!reason.isEmpty())
+        QCOMPARE(checked.what(), QStringLiteral("BOOK.DAT was changed outside ShelfMark"));
 }
 
 void TestCatalogue::failedOverwriteLeavesTheOldBytes()

@@ -1,9 +1,12 @@
 #include "CatalogueFixture.h"
 #include "DataFile.h"
+#include "FileSteps.h"
 #include "InjectedFault.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -41,7 +44,9 @@ class TestRewrite : public QObject
 private slots:
     void removesOneRecord_data();
     void removesOneRecord();
-    void staleTempFileIsReplaced();
+    void anotherProgramsTempFileIsLeftAlone_data();
+    void anotherProgramsTempFileIsLeftAlone();
+    void linkPlantedAtAnyStepIsNeverFollowed();
     void failedStepLeavesCatalogueIntact_data();
     void failedStepLeavesCatalogueIntact();
     void diskFillsUpWhileCopying();
@@ -96,21 +101,105 @@ void TestRewrite::removesOneRecord()
     QCOMPARE(fixture.bytes(), without(before, number) + recordBytes("Appended"));
 }
 
-void TestRewrite::staleTempFileIsReplaced()
+void TestRewrite::anotherProgramsTempFileIsLeftAlone_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link to a file outside") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+}
+
+void TestRewrite::anotherProgramsTempFileIsLeftAlone()
+{
+    // Whatever has the name BOOK.TMP, a leftover or another program's file, is not the
+    // program's own: it is neither removed, nor followed, nor written.
+    QFETCH(QString, kind);
     CatalogueFixture fixture;
     fixture.writeTitles(numberedTitles(3));
     const QByteArray before = fixture.bytes();
-    QFile stale(tempFile(fixture));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.write(QByteArray(5000, 'x'));
-    stale.close();
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    QFile file(kind == u"file" ? tempFile(fixture) : victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    if (kind == u"link")
+        QVERIFY(QFile::link(victim, tempFile(fixture)));
+    if (kind == u"dangling")
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("none")), tempFile(fixture)));
+    const QStringList present = QDir(fixture.folder()).entryList(QDir::Files | QDir::System);
 
-    DataFile file(fixture.path());
-    QVERIFY(file.OpenDataFile());
-    QVERIFY(file.removeRecord(3, 3).io);
+    DataFile data(fixture.path());
+    QVERIFY(data.OpenDataFile());
+    QVERIFY(data.removeRecord(3, 3).io);
     QCOMPARE(fixture.bytes(), without(before, 3));
-    QVERIFY(!QFile::exists(tempFile(fixture)));
+    QVERIFY(!QFileInfo(fixture.path()).isSymLink());
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::System), present);
+    QCOMPARE(QFileInfo(tempFile(fixture)).isSymLink(), kind != u"file");
+    QFile kept(kind == u"file" ? tempFile(fixture) : victim);
+    if (kind != u"dangling") {
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray(5000, 'x'));
+    }
+    QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("none"))));
+}
+
+void TestRewrite::linkPlantedAtAnyStepIsNeverFollowed()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(4));
+    const QByteArray before = fixture.bytes();
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    const auto writeVictim = [&victim] {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a catalogue");
+        file.close();
+        QVERIFY(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner));
+    };
+    int steps = 0;
+    {
+        DataFile data(fixture.path());
+        QVERIFY(data.OpenDataFile());
+        FileSteps counted;
+        QVERIFY(data.removeRecord(2, 4).io);
+        steps = static_cast<int>(counted.steps().size());
+    }
+    QVERIFY(steps > 3);
+
+    for (int at = 1; at <= steps; ++at) {
+        fixture.writeBytes(before);
+        writeVictim();
+        QFile::remove(tempFile(fixture));
+        DataFile data(fixture.path());
+        QVERIFY(data.OpenDataFile());
+        RemoveResult removal;
+        {
+            // Between two steps another program puts a link where the temporary file is, or
+            // would be, taking its place if it is there.
+            FileSteps planted(at, [&](const FileStep &) {
+                QFile::remove(tempFile(fixture));
+                QFile::link(victim, tempFile(fixture));
+                return 0;
+            });
+            removal = data.removeRecord(2, 4);
+        }
+        const QString step = QStringLiteral("planted before step %1").arg(at);
+        QFile file(victim);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(step));
+        QVERIFY2(file.readAll() == "not a catalogue", qPrintable(step));
+        struct stat info {
+        };
+        QVERIFY2(::stat(QFile::encodeName(victim).constData(), &info) == 0
+                     && (info.st_mode & 07777) == 0600,
+                 qPrintable(step));
+        QVERIFY2(!QFileInfo(fixture.path()).isSymLink(), qPrintable(step));
+        if (removal.state == Removal::Removed)
+            QVERIFY2(fixture.bytes() == without(before, 2), qPrintable(step));
+        else
+            QVERIFY2(fixture.bytes() == before && !removal.io.ok(), qPrintable(step));
+    }
 }
 
 void TestRewrite::failedStepLeavesCatalogueIntact_data()
@@ -118,23 +207,19 @@ void TestRewrite::failedStepLeavesCatalogueIntact_data()
     QTest::addColumn<FileOp>("op");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("staleTemp");
     QTest::addColumn<QString>("step");
-    QTest::newRow("create BOOK.TMP: no room")
-        << FileOp::Create << ENOSPC << "BOOK.TMP" << false << "Cannot create BOOK.TMP";
-    QTest::newRow("write BOOK.TMP: full disk")
-        << FileOp::Write << ENOSPC << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
-    QTest::newRow("write BOOK.TMP: I/O error")
-        << FileOp::Write << EIO << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
-    QTest::newRow("sync BOOK.TMP")
-        << FileOp::Sync << EIO << "BOOK.TMP" << false << "Cannot write BOOK.TMP";
-    QTest::newRow("read BOOK.DAT")
-        << FileOp::Read << EIO << "BOOK.DAT" << false << "Cannot read BOOK.DAT";
-    QTest::newRow("rename over BOOK.DAT")
-        << FileOp::Rename << EACCES << "BOOK.DAT" << false << "Cannot rename BOOK.TMP to BOOK.DAT";
-    QTest::newRow("remove a stale BOOK.TMP")
-        << FileOp::Remove << EACCES << "BOOK.TMP" << true
-        << "Cannot remove the BOOK.TMP left from an earlier delete";
+    QTest::newRow("create BOOK.TMP: no room") << FileOp::Create << ENOSPC << "BOOK.TMP"
+                                              << "Cannot create BOOK.TMP";
+    QTest::newRow("write BOOK.TMP: full disk") << FileOp::Write << ENOSPC << "BOOK.TMP"
+                                               << "Cannot write BOOK.TMP";
+    QTest::newRow("write BOOK.TMP: I/O error") << FileOp::Write << EIO << "BOOK.TMP"
+                                               << "Cannot write BOOK.TMP";
+    QTest::newRow("sync BOOK.TMP") << FileOp::Sync << EIO << "BOOK.TMP"
+                                   << "Cannot write BOOK.TMP";
+    QTest::newRow("read BOOK.DAT") << FileOp::Read << EIO << "BOOK.DAT"
+                                   << "Cannot read BOOK.DAT";
+    QTest::newRow("rename over BOOK.DAT") << FileOp::Rename << EACCES << "BOOK.DAT"
+                                          << "Cannot rename BOOK.TMP to BOOK.DAT";
 }
 
 void TestRewrite::failedStepLeavesCatalogueIntact()
@@ -142,15 +227,10 @@ void TestRewrite::failedStepLeavesCatalogueIntact()
     QFETCH(FileOp, op);
     QFETCH(int, error);
     QFETCH(QString, target);
-    QFETCH(bool, staleTemp);
     QFETCH(QString, step);
     CatalogueFixture fixture;
     fixture.writeTitles(numberedTitles(5));
     const QByteArray before = fixture.bytes();
-    if (staleTemp) {
-        QFile stale(tempFile(fixture));
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-    }
     DataFile file(fixture.path());
     QVERIFY(file.OpenDataFile());
 
@@ -167,7 +247,7 @@ void TestRewrite::failedStepLeavesCatalogueIntact()
     QCOMPARE(result.what(),
              QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step);
     QCOMPARE(fixture.bytes(), before);
-    QCOMPARE(QFile::exists(tempFile(fixture)), staleTemp);
+    QVERIFY(!QFile::exists(tempFile(fixture)));
 
     // Nothing is stuck: the same delete succeeds once the fault is gone.
     QVERIFY(file.removeRecord(2, 5).io);

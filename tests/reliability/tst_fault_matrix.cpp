@@ -1,6 +1,7 @@
 // Every writing operation, failed at each of its file steps in turn and killed at each of them
 // in a child process: the catalogue and the backup must end wholly old or wholly new, every
 // failure must be reported with the system's reason, and the window must show the file as it is.
+#include "CatalogueFixture.h"
 #include "FileSteps.h"
 #include "Operations.h"
 
@@ -21,19 +22,13 @@ using namespace shelfmark::test;
 
 namespace {
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A catalogue folder and a drive A: folder, holding the files every run starts from.
 struct Files {
     Files() { writeStartingFiles(catalogue(), backup()); }
     QString catalogue() const { return folder.filePath(QStringLiteral("BOOK.DAT")); }
     QString backup() const { return drive.filePath(QStringLiteral("book.dat")); }
-    QByteArray catalogueBytes() const { return contentsOf(catalogue()); }
-    QByteArray backupBytes() const { return contentsOf(backup()); }
+    QByteArray catalogueBytes() const { return fileContents(catalogue()); }
+    QByteArray backupBytes() const { return fileContents(backup()); }
     // "catalogue/BOOK.TMP", "A:/book.dat": where a step went, without this run's folders.
     QString place(const QString &path) const
     {

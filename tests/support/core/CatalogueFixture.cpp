@@ -53,13 +53,13 @@ void CatalogueFixture::writeTitles(const QStringList &titles) const
     writeBytes(bytes);
 }
 
-QByteArray CatalogueFixture::bytes() const
+QByteArray fileContents(const QString &path)
 {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+QByteArray CatalogueFixture::bytes() const { return fileContents(path()); }
 
 DataFile CatalogueFixture::openDataFile(const QStringList &titles) const
 {

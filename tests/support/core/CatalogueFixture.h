@@ -13,6 +13,8 @@ namespace shelfmark::test {
 // A record with the given title and the other fields derived from it, as raw bytes.
 BookRecord makeRecord(const QByteArray &title);
 QByteArray recordBytes(const QByteArray &title);
+// The bytes of the file at path; empty when it cannot be read.
+QByteArray fileContents(const QString &path);
 // "Title 1" to "Title count".
 QStringList numberedTitles(int count);
 

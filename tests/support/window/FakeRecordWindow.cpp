@@ -2,6 +2,8 @@
 
 #include "Windows1252.h"
 
+#include <algorithm>
+
 namespace shelfmark::test {
 
 FakeRecordWindow::FakeRecordWindow() : m_catalogue(fixture.path())
@@ -47,6 +49,64 @@ void FakeRecordWindow::ShowRecord()
         boxes[static_cast<size_t>(i)]->setText(
             boxTextFromField(record.FieldText(static_cast<Field>(i))));
     shown.append(m_catalogue.current());
+    m_shownRecord = m_catalogue.current();
+    m_shownBuffer = record;
+}
+
+void FakeRecordWindow::forgetShownRecord()
+{
+    m_shownRecord = 0;
+    m_shownBuffer.clear();
+}
+
+void FakeRecordWindow::rebuildIndexListStepping(int step)
+{
+    const int saved = list->selection();
+    rebuildIndexList();
+    if (list->count() > 0)
+        list->setSelection(std::clamp(saved + step, 0, list->count() - 1));
+}
+
+FieldBox *FakeRecordWindow::focusedFieldBox()
+{
+    for (FieldBox *box : boxes) {
+        if (box == widget.focusWidget())
+            return box;
+    }
+    return nullptr;
+}
+
+void FakeRecordWindow::ReopenDataFile()
+{
+    ++reopened;
+    const IoResult opened = m_catalogue.reopen();
+    m_catalogue.setCurrent(m_catalogue.count() > 0 ? 1 : 0);
+    for (FieldBox *box : boxes)
+        box->setText(QString());
+    forgetShownRecord();
+    rebuildIndexList();
+    if (m_catalogue.count() > 0) {
+        ShowRecord();
+        list->showSelection(0);
+    }
+    report(opened);
+}
+
+bool FakeRecordWindow::confirmUnchanged(const QString &consequence)
+{
+    const IoResult checked = m_catalogue.checkUnchanged();
+    if (checked)
+        return true;
+    report(IoResult::failure(checked.what(),
+                             checked.reason() + QStringLiteral(".\n\n") + consequence));
+    ReopenDataFile();
+    return false;
+}
+
+void FakeRecordWindow::showWhetherChangeable()
+{
+    for (FieldBox *box : boxes)
+        box->setReadOnly(!m_catalogue.isWritable());
 }
 
 void FakeRecordWindow::rebuildIndexList()

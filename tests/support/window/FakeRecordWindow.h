@@ -42,6 +42,19 @@ public:
     FieldBox *fieldBox(Field field) override { return boxes.at(static_cast<size_t>(field)); }
     void hideButtonCaption(const QString &button) override { hiddenCaptions.append(button); }
     bool report(const IoResult &result) override;
+    qint32 shownRecordNumber() const override { return m_shownRecord; }
+    const BookRecord &shownRecord() const override { return m_shownBuffer; }
+    void forgetShownRecord() override;
+    void followShownRecord(qint32 number) override { m_shownRecord = number; }
+    void clearRecordIndicator() override {}
+    void rebuildIndexListStepping(int step) override;
+    FieldBox *focusedFieldBox() override;
+    bool isEditing() const override { return editing; }
+    void enterEditing() override { editing = true; }
+    void leaveEditing() override { editing = false; }
+    void ReopenDataFile() override;
+    bool confirmUnchanged(const QString &consequence) override;
+    void showWhetherChangeable() override;
 
     QString boxText(Field field) { return fieldBox(field)->text(); }
     QString selectedText(Field field) { return fieldBox(field)->textCursor().selectedText(); }
@@ -53,11 +66,15 @@ public:
     IndexList *list = nullptr;
     QList<qint32> shown;
     QStringList hiddenCaptions;
+    bool editing = false;
+    int reopened = 0;
 
 private:
     void showFirstWithTitle(const QString &title);
 
     Catalogue m_catalogue;
+    qint32 m_shownRecord = 0;
+    BookRecord m_shownBuffer;
 };
 
 } // namespace shelfmark::test

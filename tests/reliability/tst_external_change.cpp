@@ -1,0 +1,195 @@
+// Another program changes BOOK.DAT between the window's read and its next write or step:
+// renames a file over it, copies a shorter or longer one over it, cuts it, or removes its
+// folder. No write may land in the changed file; the window says so and shows the file as it
+// now is.
+#include "CatalogueFixture.h"
+#include "ExternalChange.h"
+#include "Operations.h"
+
+#include "DataFile.h"
+#include "FieldBox.h"
+#include "IndexList.h"
+#include "Windows1252.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+QByteArray newRecords(int count)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += recordBytes("New " + QByteArray::number(i));
+    return bytes;
+}
+
+QStringList titlesIn(const QByteArray &file)
+{
+    QStringList titles;
+    for (qint32 i = 0; i < DataFile::recordsForLength(file.size()); ++i)
+        titles.append(decodeWindows1252(trimTrailingSpaces(file.mid(qsizetype(i) * 999, 70))));
+    return titles;
+}
+
+// The operations of the fault matrix, and a Next step, which writes nothing.
+const int kStep = -1;
+
+} // namespace
+
+class TestExternalChange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nothingLandsInAChangedFile_data();
+    void nothingLandsInAChangedFile();
+    void updateFollowsItsRecordIntoTheNewFile();
+};
+
+void TestExternalChange::nothingLandsInAChangedFile_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<ExternalChange>("change");
+    QTest::addColumn<QByteArray>("replacement");
+    const QList<std::pair<const char *, ExternalChange>> changes = {
+        {"renamed over", ExternalChange::RenamedOver},
+        {"copied over, shorter", ExternalChange::CopiedOverShorter},
+        {"copied over, longer", ExternalChange::CopiedOverLonger},
+        {"truncated", ExternalChange::Truncated},
+        {"folder removed", ExternalChange::FolderRemoved},
+    };
+    QList<std::pair<QString, int>> operations = {{QStringLiteral("next"), kStep}};
+    for (Operation operation : writingOperations()) {
+        if (operation != Operation::Backup)
+            operations.append({operationName(operation), static_cast<int>(operation)});
+    }
+    for (const auto &[name, operation] : operations) {
+        for (const auto &[changeName, change] : changes) {
+            const QByteArray replacement =
+                newRecords(change == ExternalChange::CopiedOverShorter  ? 2
+                           : change == ExternalChange::CopiedOverLonger ? 7
+                                                                        : 5);
+            QTest::addRow("%s, %s", qPrintable(name), changeName)
+                << operation << change << replacement;
+        }
+    }
+}
+
+void TestExternalChange::nothingLandsInAChangedFile()
+{
+    QFETCH(int, operation);
+    QFETCH(ExternalChange, change);
+    QFETCH(QByteArray, replacement);
+    QTemporaryDir folder;
+    QTemporaryDir drive;
+    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
+    writeStartingFiles(catalogue, drive.filePath(QStringLiteral("book.dat")));
+    ScriptedPlatform platform;
+    platform.setDriveA(drive.path());
+    MainWindow window(platform, catalogue);
+    window.load();
+    window.show();
+    const bool step = operation == kStep;
+    if (!step)
+        prepare(static_cast<Operation>(operation), window, platform);
+    platform.setAnswerOkByDefault(true);
+    const QString typed = window.fieldBox(Field::Title)->text();
+    // A refused add opens its dialog again with the typing; here it is then cancelled.
+    const bool adding = !step && static_cast<Operation>(operation) == Operation::Add;
+    QStringList typedAgain;
+    if (adding) {
+        platform.onNextDialog([&typedAgain](QDialog &dialog) {
+            for (const char *box : {"txtTitle", "txtAuthor"})
+                typedAgain.append(dialog.findChild<QLineEdit *>(QString::fromLatin1(box))->text());
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
+                              Qt::LeftButton);
+        });
+    }
+
+    QVERIFY(applyExternalChange(change, catalogue, replacement));
+    const bool removed = change == ExternalChange::FolderRemoved;
+    const QByteArray left = removed ? QByteArray() : fileContents(catalogue);
+    platform.takeEvents();
+    if (step)
+        window.ui().action(QStringLiteral("mnuRecordNext"))->trigger();
+    else
+        perform(static_cast<Operation>(operation), window);
+
+    // Nothing written: the file is as the other program left it.
+    QCOMPARE(QFile::exists(catalogue), !removed);
+    QCOMPARE(fileContents(catalogue), left);
+    // Said once, and nothing claimed done.
+    const QString said = platform.messages().join(u'\n');
+    QCOMPARE(said.count(QStringLiteral("BOOK.DAT was changed outside ShelfMark")), 1);
+    for (const char *success : {"has been updated", "successful"})
+        QVERIFY2(!said.contains(QLatin1String(success)), qPrintable(said));
+    // The window shows the file as it now is.
+    QCOMPARE(window.recordCount(), titlesIn(left).size());
+    QCOMPARE(window.findChild<IndexList *>(QStringLiteral("lstContents"))->entries(),
+             titlesIn(left));
+    if (adding)
+        QCOMPARE(typedAgain, (QStringList{"Six", "Somebody"}));
+    if (static_cast<Operation>(operation) == Operation::Update && !step) {
+        // The typing is still there, for another Update or to be copied.
+        QVERIFY(window.isEditing());
+        QCOMPARE(window.fieldBox(Field::Title)->text(), typed);
+    } else if (!left.isEmpty()) {
+        QCOMPARE(window.currentRecord(), 1);
+        QCOMPARE(window.fieldBox(Field::Title)->text(), titlesIn(left).first());
+    }
+}
+
+void TestExternalChange::updateFollowsItsRecordIntoTheNewFile()
+{
+    // The record being edited is still in the new file, at another place: a second Update
+    // stores the typing there. Where it is gone, Update leaves editing and writes nothing.
+    QTemporaryDir folder;
+    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
+    writeStartingFiles(catalogue, folder.filePath(QStringLiteral("backup")));
+    ScriptedPlatform platform;
+    MainWindow window(platform, catalogue);
+    window.load();
+    prepare(Operation::Update, window, platform);
+    const QByteArray edited = fileContents(catalogue).mid(4 * 999);
+    // Records 1 and 2 removed by another program: record 5 is now record 3.
+    QVERIFY(applyExternalChange(ExternalChange::RenamedOver, catalogue,
+                                fileContents(catalogue).mid(2 * 999)));
+    QPushButton *update = window.findChild<QPushButton *>(QStringLiteral("imgOK"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    QVERIFY(platform.messages().join(u'\n').contains(
+        QStringLiteral("the record you are editing is now record 3")));
+    QCOMPARE(window.fieldBox(Field::Title)->text(), QStringLiteral("Five again"));
+    const QByteArray before = fileContents(catalogue);
+    QTest::mouseClick(update, Qt::LeftButton);
+    QVERIFY(!window.isEditing());
+    const QByteArray after = fileContents(catalogue);
+    QCOMPARE(after.left(2 * 999), before.left(2 * 999));
+    QCOMPARE(after.mid(2 * 999, 70).trimmed(), QByteArray("Five again"));
+    QCOMPARE(after.mid(2 * 999 + 70), (edited + QByteArray(999 - edited.size(), ' ')).mid(70));
+
+    // Now the record is changed outside as well: nothing to store it in.
+    window.findChild<IndexList *>(QStringLiteral("lstContents"))->setSelection(0);
+    FieldBox *title = window.fieldBox(Field::Title);
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("x"));
+    QVERIFY(window.isEditing());
+    QVERIFY(applyExternalChange(ExternalChange::RenamedOver, catalogue, newRecords(3)));
+    platform.takeEvents();
+    QTest::mouseClick(update, Qt::LeftButton);
+    QVERIFY(platform.messages().join(u'\n').contains(QStringLiteral("no longer in it as it was")));
+    QVERIFY(window.isEditing());
+    QTest::mouseClick(update, Qt::LeftButton);
+    QVERIFY(!window.isEditing());
+    QCOMPARE(fileContents(catalogue), newRecords(3));
+    QCOMPARE(window.fieldBox(Field::Title)->text(), QStringLiteral("New 1"));
+}
+
+QTEST_MAIN(TestExternalChange)
+#include "tst_external_change.moc"
