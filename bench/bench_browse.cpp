@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
 
     std::vector<double> nexts, previouses, lasts, firsts, picks;
     // Steps 1 to 2, 2 to 3 ...: from the start, as a user pages on.
-    list->setSelection(0);
+    list->pickRow(0);
     QApplication::processEvents();
     for (int i = 0; i < repeats; ++i)
         nexts.push_back(timed([&] { next->trigger(); }));
@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
     }
     for (int i = 0; i < repeats; ++i) {
         // Entries near the end: the lookup walks the whole file to find them.
-        picks.push_back(timed([&] { list->setSelection(records - 2 - (i % 2)); }));
+        picks.push_back(timed([&] { list->pickRow(records - 2 - (i % 2)); }));
     }
 
     struct rusage usage {

@@ -131,7 +131,7 @@ void MainWindow::load()
     ShowRecord();
     FillIndexList();
     if (m_catalogue.count() >= 1)
-        m_ui.lstContents->setSelection(0);
+        m_ui.lstContents->pickRow(0);
     else
         DisableRecordCommands();
 }
@@ -233,7 +233,7 @@ void MainWindow::rebuildIndexList()
 
 int MainWindow::indexSelection() const { return m_ui.lstContents->selection(); }
 
-void MainWindow::selectIndexEntry(int row) { m_ui.lstContents->setSelection(row); }
+void MainWindow::selectIndexEntry(int row) { m_ui.lstContents->pickRow(row); }
 
 void MainWindow::showIndexEntry(int row) { m_ui.lstContents->showSelection(row); }
 
@@ -295,7 +295,7 @@ void MainWindow::selectWithinList(int row)
     // With nothing selected before, the step would leave the list; stay on its ends instead.
     const int last = m_ui.lstContents->count() - 1;
     if (last >= 0)
-        m_ui.lstContents->setSelection(std::clamp(row, 0, last));
+        m_ui.lstContents->pickRow(std::clamp(row, 0, last));
 }
 
 void MainWindow::moveRecord(Move move)

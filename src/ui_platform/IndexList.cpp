@@ -99,7 +99,7 @@ void IndexList::moveTo(int row)
     m_programmatic = false;
 }
 
-void IndexList::setSelection(int row)
+void IndexList::pickRow(int row)
 {
     moveTo(row);
     if (selection() >= 0)

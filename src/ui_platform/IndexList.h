@@ -31,7 +31,7 @@ public:
     int selection() const;
     QString selectedText() const { return entry(selection()); }
     // Selects row (or nothing for -1) and then reports it through picked(), as a click would.
-    void setSelection(int row);
+    void pickRow(int row);
     // Moves the highlight without running the pick routine.
     void showSelection(int row);
 

@@ -221,7 +221,7 @@ void TestNavigation::pickFromSortedList()
     WindowHarness h;
     h.fixture.writeTitles(titles({"One", "Same", "Three", "Four", "Same"}));
     h.start();
-    h.list()->setSelection(3);
+    h.list()->pickRow(3);
     h.window->PickFromSortedList(chosen);
     QCOMPARE(h.window->currentRecord(), record);
     QCOMPARE(h.window->catalogue().current(), record);
