@@ -246,9 +246,9 @@ void MainWindow::PickFromIndexList()
         return;
     const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
-    const QByteArray &titles = m_ui.lstContents->titleSlots();
-    if (m_titlesJustRead && titles.size() == qsizetype(m_catalogue.count()) * DataFile::TitleSlot) {
-        const qsizetype at = DataFile::findTitleSlot(titles, title);
+    const TitleSlots &titles = m_ui.lstContents->titleSlots();
+    if (m_titlesJustRead && titles.count() == m_catalogue.count()) {
+        const qsizetype at = titles.find(title);
         found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);
     } else if (!report(m_catalogue.findFirstTitle(title, found))) {
         return;

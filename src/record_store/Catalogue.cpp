@@ -114,7 +114,7 @@ IoResult Catalogue::readTitles(QStringList &titles) const
     return m_file.readTitles(m_count, titles);
 }
 
-IoResult Catalogue::readTitleSlots(QByteArray &packed, QList<qsizetype> *changed) const
+IoResult Catalogue::readTitleSlots(TitleSlots &packed, QList<qsizetype> *changed) const
 {
     return m_file.readTitleSlots(m_count, packed, changed);
 }

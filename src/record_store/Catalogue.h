@@ -63,7 +63,7 @@ public:
     // The trimmed titles of all records, in file order.
     IoResult readTitles(QStringList &titles) const;
     // The titles of all records as the file holds them (DataFile::readTitleSlots).
-    IoResult readTitleSlots(QByteArray &packed, QList<qsizetype> *changed = nullptr) const;
+    IoResult readTitleSlots(TitleSlots &packed, QList<qsizetype> *changed = nullptr) const;
     // The first record whose trimmed title equals title; count + 1 when none does.
     IoResult findFirstTitle(QByteArrayView title, qint32 &found) const;
 

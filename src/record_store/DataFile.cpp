@@ -370,59 +370,34 @@ IoResult DataFile::visitRecords(qint32 first, qint32 count, const RecordVisitor 
         });
 }
 
-IoResult DataFile::readTitleSlots(qint32 count, QByteArray &packed, QList<qsizetype> *changed) const
+IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizetype> *changed) const
 {
     // The title is the first field of a record.
     static_assert(fieldLayout(Field::Title).offset == 0);
-    const qsizetype before = packed.size();
-    const qsizetype wanted = qsizetype(std::max(count, 0)) * TitleSlot;
-    const bool sameCount = before == wanted;
+    const qsizetype before = packed.count();
     if (changed)
         changed->clear();
-    packed.resize(wanted);
-    qsizetype filled = 0;
+    packed.resize(std::max(count, 0));
+    qsizetype place = 0;
     const IoResult result =
         forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {
-            for (qint64 i = 0; i < records; ++i, filled += TitleSlot) {
-                const char *title = block.data() + i * RecordLength;
-                char *slot = packed.data() + filled;
-                if (sameCount && std::memcmp(slot, title, TitleSlot) == 0)
-                    continue;
-                std::memcpy(slot, title, TitleSlot);
-                if (changed)
-                    changed->append(filled / TitleSlot);
+            for (qint64 i = 0; i < records; ++i, ++place) {
+                if (packed.set(place, block.data() + i * RecordLength) && changed && place < before)
+                    changed->append(place);
             }
             return false;
         });
-    packed.truncate(filled);
-    if (changed && !sameCount) {
-        changed->clear();
-        for (qsizetype place = 0; place < filled / TitleSlot; ++place)
-            changed->append(place);
-    }
+    packed.resize(place);
     return result;
-}
-
-qsizetype DataFile::findTitleSlot(QByteArrayView packed, QByteArrayView title)
-{
-    const auto padded = paddedTitle(title);
-    if (!padded)
-        return -1;
-    for (qsizetype at = 0; at + TitleSlot <= packed.size(); at += TitleSlot) {
-        if (std::memcmp(packed.data() + at, padded->data(), TitleSlot) == 0)
-            return at / TitleSlot;
-    }
-    return -1;
 }
 
 IoResult DataFile::readTitles(qint32 count, QStringList &titles) const
 {
-    QByteArray packed;
+    TitleSlots packed;
     const IoResult result = readTitleSlots(count, packed);
-    titles.reserve(titles.size() + packed.size() / TitleSlot);
-    for (qsizetype at = 0; at < packed.size(); at += TitleSlot)
-        titles.append(
-            decodeWindows1252(trimTrailingSpaces(QByteArrayView(packed).sliced(at, TitleSlot))));
+    titles.reserve(titles.size() + packed.count());
+    for (qsizetype place = 0; place < packed.count(); ++place)
+        titles.append(decodeWindows1252(trimTrailingSpaces(packed.slot(place))));
     return result;
 }
 
