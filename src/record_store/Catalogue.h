@@ -44,6 +44,11 @@ public:
     qint32 current() const { return m_current; }
     void setCurrent(qint32 number) { m_current = number; }
 
+    // Whether the open file is still the one named by the path, linked, and still holds count()
+    // records; when not, the failure says what another program did. Costs one fstat and one
+    // stat, cheap enough for every write and every step that reads the titles.
+    IoResult checkUnchanged() const { return m_file.checkUnchanged(m_count); }
+
     IoResult read(qint32 number, BookRecord &record) const;
     // Adds record as record count + 1 in one write and one sync, and makes it current. A
     // partial last record is first completed with spaces, as it reads; a failure leaves the

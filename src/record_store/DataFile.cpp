@@ -101,6 +101,27 @@ IoResult DataFile::CountRecords(qint32 &count) const
     return IoResult::success();
 }
 
+IoResult DataFile::checkUnchanged(qint32 count) const
+{
+    if (!m_file.isOpen())
+        return IoResult::success();
+    SystemFile::PathState state;
+    if (const int error = m_file.pathState(state))
+        return IoResult::fromErrno(
+            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
+            error);
+    const QString what = QStringLiteral("%1 was changed outside ShelfMark").arg(name());
+    if (!state.present)
+        return IoResult::failure(what, QStringLiteral("It was removed"));
+    if (!state.named)
+        return IoResult::failure(what, QStringLiteral("Another file has taken its name"));
+    const qint32 inFile = recordsForLength(state.size);
+    if (inFile != count)
+        return IoResult::failure(
+            what, QStringLiteral("It now holds %1 records, not %2").arg(inFile).arg(count));
+    return IoResult::success();
+}
+
 IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
 {
     buffer.clear();

@@ -43,6 +43,10 @@ public:
     const QString &path() const { return m_path; }
     QString name() const;
 
+    // Whether the open file is still the one named by the path and still holds count records:
+    // a failure says how another program changed it. One fstat and one stat.
+    IoResult checkUnchanged(qint32 count) const;
+
     // File length divided by the record length, rounded to the nearest whole record.
     IoResult CountRecords(qint32 &count) const;
     static qint32 recordsForLength(qint64 length);

@@ -179,6 +179,24 @@ int SystemFile::permissions() const
     return static_cast<int>(info.st_mode & 07777);
 }
 
+int SystemFile::pathState(PathState &state) const
+{
+    state = PathState();
+    if (int error = injected(FileOp::Stat, m_path))
+        return error;
+    struct stat open {
+    };
+    if (::fstat(m_fd, &open) != 0)
+        return errno;
+    state.size = open.st_size;
+    struct stat named {
+    };
+    state.present = ::stat(nativePath(m_path).constData(), &named) == 0;
+    if (state.present)
+        state.named = named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    return 0;
+}
+
 int SystemFile::setPermissions(int mode)
 {
     if (int error = injected(FileOp::Chmod, m_path))

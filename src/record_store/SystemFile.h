@@ -60,6 +60,17 @@ public:
     qint64 size() const;
     // The permission bits (07777) of the open file, or -errno.
     int permissions() const;
+
+    // The open file against the file its path names now: one fstat and one stat.
+    struct PathState {
+        // The path names a file at all, and names the open file (same device and inode): a
+        // file removed or renamed over is no longer named by it, whatever its link count.
+        bool present = false;
+        bool named = false;
+        qint64 size = 0;
+    };
+    // Returns 0 or the errno of a failed fstat; a path that names nothing is not an error.
+    int pathState(PathState &state) const;
     int setPermissions(int mode);
 
     static int rename(const QString &from, const QString &to);

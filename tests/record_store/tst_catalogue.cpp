@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "CatalogueFixture.h"
+#include "ExternalChange.h"
 #include "InjectedFault.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ private slots:
     void failedAppendAfterAPartialRecordChangesNothing_data();
     void failedAppendAfterAPartialRecordChangesNothing();
     void appendRefusesAFileChangedBehindItsBack();
+    void checkUnchangedSeesAnotherProgram_data();
+    void checkUnchangedSeesAnotherProgram();
     void failedOverwriteLeavesTheOldBytes();
     void removeThroughALinkKeepsTheLinkAndTheMode();
     void copyFileCopiesEveryByte();
@@ -185,6 +188,45 @@ void TestCatalogue::appendRefusesAFileChangedBehindItsBack()
              qPrintable(result.reason()));
     QCOMPARE(fixture.bytes(), before);
     QCOMPARE(catalogue.count(), 2);
+}
+
+void TestCatalogue::checkUnchangedSeesAnotherProgram_data()
+{
+    QTest::addColumn<ExternalChange>("change");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("untouched") << ExternalChange::None << 0 << QString();
+    QTest::newRow("renamed over, as long")
+        << ExternalChange::RenamedOver << 4 << "Another file has taken its name";
+    QTest::newRow("copied over, shorter")
+        << ExternalChange::CopiedOverShorter << 2 << "It now holds 2 records, not 4";
+    QTest::newRow("copied over, longer")
+        << ExternalChange::CopiedOverLonger << 6 << "It now holds 6 records, not 4";
+    QTest::newRow("truncated") << ExternalChange::Truncated << 0 << "It now holds 3 records, not 4";
+    QTest::newRow("folder removed") << ExternalChange::FolderRemoved << 0 << "It was removed";
+}
+
+void TestCatalogue::checkUnchangedSeesAnotherProgram()
+{
+    QFETCH(ExternalChange, change);
+    QFETCH(int, records);
+    QFETCH(QString, reason);
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    // The catalogue's own writes are not a change.
+    QVERIFY(catalogue.append(makeRecord("Four")));
+    QVERIFY(catalogue.checkUnchanged());
+
+    QByteArray replacement;
+    for (const QString &title : numberedTitles(records))
+        replacement += recordBytes(title.toLatin1());
+    QVERIFY(applyExternalChange(change, fixture.path(), replacement));
+    const IoResult checked = catalogue.checkUnchanged();
+    QCOMPARE(checked.reason(), reason);
+    if (!reason.isEmpty())
+        QCOMPARE(checked.what(), QStringLiteral("BOOK.DAT was changed outside ShelfMark"));
 }
 
 void TestCatalogue::failedOverwriteLeavesTheOldBytes()
