@@ -213,22 +213,54 @@ void MainWindow::EnableRecordCommands() { setRecordCommandsEnabled(true); }
 
 void MainWindow::DisableRecordCommands() { setRecordCommandsEnabled(false); }
 
+void MainWindow::followFile()
+{
+    const bool hadRecords = m_catalogue.count() > 0;
+    bool changed = true;
+    report(m_catalogue.followFile(changed));
+    if (!changed)
+        return;
+    m_listHoldsFile = false;
+    if (hadRecords && m_catalogue.count() == 0) {
+        // Another program emptied the file: nothing is left to show or to write back.
+        for (FieldBox *box : m_ui.boxes)
+            box->setText(QString());
+        forgetShownRecord();
+        m_ui.lblRecord->clear();
+        DisableRecordCommands();
+    }
+}
+
 void MainWindow::FillIndexList()
 {
+    followFile();
+    // Nothing can have changed the file since the list took its titles.
+    if (m_listHoldsFile)
+        return;
     QList<qsizetype> changed;
     const IoResult result = m_catalogue.readTitleSlots(m_ui.lstContents->titleSlots(), &changed);
     m_ui.lstContents->titleSlotsChanged(changed);
-    // The pick that follows in the same step may look up its title in what was just read:
-    // nothing can have run in between. Any later pick reads the file again.
-    m_titlesJustRead = result.ok();
-    QTimer::singleShot(0, this, [this] { m_titlesJustRead = false; });
+    m_listHoldsFile = result.ok();
     report(result);
 }
 
 void MainWindow::rebuildIndexList()
 {
-    // The list takes what the file holds now; entries that did not change are left alone.
+    // After a command's own write: read whatever the watch says. Entries that did not change
+    // are left alone.
+    m_listHoldsFile = false;
     FillIndexList();
+}
+
+IoResult MainWindow::findFirstTitle(QByteArrayView title, qint32 &found)
+{
+    followFile();
+    const TitleSlots &titles = m_ui.lstContents->titleSlots();
+    if (!m_listHoldsFile || titles.count() != m_catalogue.count())
+        return m_catalogue.findFirstTitle(title, found);
+    const qsizetype at = titles.find(title);
+    found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);
+    return IoResult::success();
 }
 
 int MainWindow::indexSelection() const { return m_ui.lstContents->selection(); }
@@ -246,13 +278,8 @@ void MainWindow::PickFromIndexList()
         return;
     const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
-    const TitleSlots &titles = m_ui.lstContents->titleSlots();
-    if (m_titlesJustRead && titles.count() == m_catalogue.count()) {
-        const qsizetype at = titles.find(title);
-        found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);
-    } else if (!report(m_catalogue.findFirstTitle(title, found))) {
+    if (!report(findFirstTitle(title, found)))
         return;
-    }
     if (found <= m_catalogue.count()) {
         m_catalogue.setCurrent(found);
         ShowRecord();
@@ -264,13 +291,16 @@ void MainWindow::PickFromSortedList(const std::optional<QString> &chosenTitle)
     if (!chosenTitle)
         return;
     qint32 found = 0;
-    if (!report(m_catalogue.findFirstTitle(encodeWindows1252(*chosenTitle), found)))
+    if (!report(findFirstTitle(encodeWindows1252(*chosenTitle), found)))
         return;
     if (found > m_catalogue.count())
         return;
     m_platform.beep();
     m_catalogue.setCurrent(found);
     ShowRecord();
+    // A record that could not be read was told once; the display stays as it was.
+    if (m_shownRecord != found)
+        return;
     selectIndexEntry(m_catalogue.current() - 1);
 }
 
@@ -282,7 +312,8 @@ void MainWindow::hideButtonCaption(const QString &button)
 void MainWindow::rebuildIndexListStepping(int step)
 {
     const int saved = m_ui.lstContents->selection();
-    rebuildIndexList();
+    // Read again only when the file may have changed since the list was filled.
+    FillIndexList();
     const qint32 count = m_catalogue.count();
     if (step > 0)
         selectWithinList(saved + 1 == count ? saved : saved + 1);
@@ -300,6 +331,10 @@ void MainWindow::selectWithinList(int row)
 
 void MainWindow::moveRecord(Move move)
 {
+    // The count follows the file: another program may have made it longer or shorter.
+    followFile();
+    if (m_catalogue.count() == 0)
+        return;
     const bool towardsEnd = move == Move::Next || move == Move::Last;
     const bool jump = move == Move::First || move == Move::Last;
     static const char *const buttons[] = {"First", "Previous", "Next", "Last"};

@@ -109,6 +109,11 @@ private:
     void keepRoomForTheIndicator();
     void toggleTypeBox();
     void selectWithinList(int row);
+    // Brings the count in line with the file at the start of a step (Catalogue::followFile).
+    void followFile();
+    // The first record whose title equals title, from the list's titles while they still hold
+    // for the file, else from the file.
+    IoResult findFirstTitle(QByteArrayView title, qint32 &found);
     void tick();
 
     Platform &m_platform;
@@ -123,7 +128,9 @@ private:
     // The record whose fields the boxes hold (0 for none); Update writes the boxes to the
     // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;
-    bool m_titlesJustRead = false;
+    // The index list holds the titles the file held when the catalogue last said it was
+    // unchanged: a step then needs no read of the file, whatever its size.
+    bool m_listHoldsFile = false;
     BookRecord m_shownBuffer;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeWatch.h"
 #include "DataFile.h"
 
 #include <QByteArrayView>
@@ -49,6 +50,12 @@ public:
     // stat, cheap enough for every write and every step that reads the titles.
     IoResult checkUnchanged() const { return m_file.checkUnchanged(m_count); }
 
+    // Brings the count in line with the file as it is now, opening it again when another
+    // program put a new file in its place (the current record stays where it still exists).
+    // changed is false only when nothing can have changed the file since the last call that
+    // said true, or since it was opened: then titles read since still hold.
+    IoResult followFile(bool &changed);
+
     IoResult read(qint32 number, BookRecord &record) const;
     // Adds record as record count + 1 in one write and one sync, and makes it current. A
     // partial last record is first completed with spaces, as it reads; a failure leaves the
@@ -83,6 +90,7 @@ private:
     IoResult startAtFirst(const IoResult &opened);
 
     DataFile m_file;
+    ChangeWatch m_watch;
     qint32 m_count = 0;
     qint32 m_current = 0;
 };

@@ -122,6 +122,15 @@ IoResult DataFile::checkUnchanged(qint32 count) const
     return IoResult::success();
 }
 
+IoResult DataFile::pathState(SystemFile::PathState &state) const
+{
+    if (const int error = m_file.pathState(state))
+        return IoResult::fromErrno(
+            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
+            error);
+    return IoResult::success();
+}
+
 IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
 {
     buffer.clear();

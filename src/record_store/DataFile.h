@@ -46,6 +46,8 @@ public:
     // Whether the open file is still the one named by the path and still holds count records:
     // a failure says how another program changed it. One fstat and one stat.
     IoResult checkUnchanged(qint32 count) const;
+    // The open file against the file its path names now (SystemFile::pathState).
+    IoResult pathState(SystemFile::PathState &state) const;
 
     // File length divided by the record length, rounded to the nearest whole record.
     IoResult CountRecords(qint32 &count) const;

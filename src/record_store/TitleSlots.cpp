@@ -67,17 +67,19 @@ qsizetype TitleSlots::find(QByteArrayView title) const
     std::memcpy(padded.data(), title.data(), static_cast<size_t>(title.size()));
     const quint32 wanted = hashOf(padded.data());
     const size_t total = m_hashes.size();
-    // In runs without an early exit, so that the compiler can compare many hashes at once.
+    // In runs without an early exit, so that the compiler compares many hashes at once (the
+    // step onto the last of a million records reads all four megabytes of them).
     constexpr size_t run = 64;
+    const quint32 *hashes = m_hashes.data();
     for (size_t start = 0; start < total; start += run) {
         const size_t end = std::min(total, start + run);
-        bool any = false;
+        unsigned any = 0;
         for (size_t i = start; i < end; ++i)
-            any |= m_hashes[i] == wanted;
+            any |= unsigned(hashes[i] == wanted);
         if (!any)
             continue;
         for (size_t i = start; i < end; ++i) {
-            if (m_hashes[i] == wanted
+            if (hashes[i] == wanted
                 && std::memcmp(m_bytes.constData() + qsizetype(i) * Width, padded.data(), Width)
                        == 0)
                 return static_cast<qsizetype>(i);

@@ -3,10 +3,12 @@
 #include "InjectedFault.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 using namespace shelfmark;
@@ -23,6 +25,16 @@ QStringList titles(std::initializer_list<const char *> list)
     for (const char *t : list)
         result.append(QString::fromUtf8(t));
     return result;
+}
+
+// Runs a shell command line in a process of its own, in folder, and waits for it to end.
+bool runElsewhere(const QString &folder, const QString &commandLine)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), commandLine});
+    return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
 }
 
 } // namespace
@@ -42,6 +54,9 @@ private slots:
     void pickFromSortedList();
     void pickFromSortedListReportsAFailedRead();
     void listFollowsTheFileAtEveryStep();
+    void listFollowsAnotherProcess_data();
+    void listFollowsAnotherProcess();
+    void stepReadsOnlyWhatItShows();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -274,6 +289,83 @@ void TestNavigation::listFollowsTheFileAtEveryStep()
     h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
     QCOMPARE(h.list()->entries(), titles({"One", "Two", "Changed", "Four"}));
     QCOMPARE(h.window->currentRecord(), 2);
+}
+
+// Another process writes between two steps, in each of the ways a program changes a file; the
+// step after it shows what the file now holds, in the list, the record and the count, and
+// the step after that (nothing changed) keeps it.
+void TestNavigation::listFollowsAnotherProcess_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("record");
+
+    // Record 3's title, in place: the same length of file, so only the bytes tell.
+    QTest::newRow("in place, same length")
+        << QStringLiteral("printf Changed | dd of=BOOK.DAT bs=1 seek=1998 conv=notrunc 2>/dev/null")
+        << titles({"One", "Two", "Changed", "Four", "Five"}) << 3;
+    // A new file renamed over the catalogue, as an editor saves: its own titles, one fewer.
+    QTest::newRow("replaced") << QStringLiteral(
+        "dd if=BOOK.DAT of=NEW.DAT bs=999 count=4 2>/dev/null"
+        " && printf Renamed | dd of=NEW.DAT bs=1 seek=999 conv=notrunc"
+        " 2>/dev/null && mv NEW.DAT BOOK.DAT")
+                              << titles({"One", "Renamed", "Three", "Four"}) << 3;
+    QTest::newRow("truncated") << QStringLiteral("truncate -s 2997 BOOK.DAT")
+                               << titles({"One", "Two", "Three"}) << 3;
+    QTest::newRow("appended") << QStringLiteral("dd if=BOOK.DAT bs=999 count=1 2>/dev/null"
+                                                " >> BOOK.DAT")
+                              << titles({"One", "Two", "Three", "Four", "Five", "One"}) << 3;
+}
+
+void TestNavigation::listFollowsAnotherProcess()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QStringList, after);
+    QFETCH(int, record);
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three", "Four", "Five"}));
+    h.start();
+    QAction *next = h.action(QStringLiteral("mnuRecordNext"));
+    next->trigger();
+    QCOMPARE(h.window->currentRecord(), 2);
+
+    QVERIFY(runElsewhere(h.fixture.folder(), commandLine));
+    next->trigger();
+    QCOMPARE(h.list()->entries(), after);
+    QCOMPARE(h.window->recordCount(), after.size());
+    QCOMPARE(h.window->currentRecord(), record);
+    QCOMPARE(h.title(), after.at(record - 1));
+    QCOMPARE(h.list()->selection(), record - 1);
+
+    h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
+    QCOMPARE(h.list()->entries(), after);
+    QCOMPARE(h.title(), after.at(record - 2));
+    QVERIFY(h.platform.events().isEmpty());
+}
+
+// While nothing changes the file, a step reads the record it shows and nothing else, so that
+// it costs the same however many records the file holds.
+void TestNavigation::stepReadsOnlyWhatItShows()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(5000));
+    h.start();
+    const QList<std::pair<const char *, std::function<void()>>> steps = {
+        {"next", [&] { h.action(QStringLiteral("mnuRecordNext"))->trigger(); }},
+        {"previous", [&] { h.action(QStringLiteral("mnuRecordPrevious"))->trigger(); }},
+        {"last", [&] { h.action(QStringLiteral("mnuRecordLast"))->trigger(); }},
+        {"first", [&] { h.action(QStringLiteral("mnuRecordFirst"))->trigger(); }},
+        {"pick", [&] { h.list()->pickRow(4000); }},
+        {"next again", [&] { h.action(QStringLiteral("mnuRecordNext"))->trigger(); }},
+    };
+    for (const auto &[name, step] : steps) {
+        const InjectedFault counted = InjectedFault::none();
+        step();
+        // The record shown, and shown again by the pick that ends the step.
+        QVERIFY2(counted.calls(FileOp::Read) <= 2, name);
+    }
+    QCOMPARE(h.window->currentRecord(), 4002);
+    QCOMPARE(h.title(), QStringLiteral("Title 4002"));
 }
 
 QTEST_MAIN(TestNavigation)
