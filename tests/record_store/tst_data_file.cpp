@@ -22,6 +22,7 @@ private slots:
     void titleSlotsTellWhatChanged();
     void titleSlotsFindTheFirst_data();
     void titleSlotsFindTheFirst();
+    void titleSlotsOfALargeFile();
     void missingFileIsCreatedEmpty();
     void countsByFileLength_data();
     void countsByFileLength();
@@ -388,6 +389,36 @@ void TestDataFile::titleSlotsFindTheFirst()
     for (const QByteArray &each : titles)
         packed.append(each);
     QCOMPARE(packed.find(title), place);
+}
+
+// Large enough to be read in parts side by side: the parts must join up in record order.
+void TestDataFile::titleSlotsOfALargeFile()
+{
+    CatalogueFixture fixture;
+    constexpr int count = 140000;
+    DataFile file = fixture.openDataFile(numberedTitles(count));
+    TitleSlots packed;
+    QList<qsizetype> changed;
+    QVERIFY(file.readTitleSlots(count, packed, &changed));
+    QCOMPARE(packed.count(), qsizetype(count));
+    for (const int number : {1, 65536, 70000, 70001, 139999, count})
+        QCOMPARE(trimTrailingSpaces(packed.slot(number - 1)).toByteArray(),
+                 "Title " + QByteArray::number(number));
+    QCOMPARE(packed.find("Title 140000"), qsizetype(count - 1));
+
+    // Changes far apart, in different parts, come back in order.
+    for (const int number : {3, 80000, 139000})
+        QVERIFY(file.WriteRecord(number, makeRecord("Changed " + QByteArray::number(number))));
+    QVERIFY(file.readTitleSlots(count, packed, &changed));
+    QCOMPARE(changed, (QList<qsizetype>{2, 79999, 138999}));
+    QCOMPARE(packed.find("Changed 80000"), qsizetype(79999));
+
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        const IoResult failed = file.readTitleSlots(count, packed, &changed);
+        QCOMPARE(failed.reason(), QString::fromLocal8Bit(strerror(EIO)));
+    }
+    QCOMPARE(packed.count(), qsizetype(0));
 }
 
 QTEST_APPLESS_MAIN(TestDataFile)
