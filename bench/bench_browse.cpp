@@ -4,6 +4,9 @@
 // last record (its title lookup included) and back to the first, an index-list pick, and the
 // peak memory.
 // Usage: bench_browse RECORDS [REPEATS]
+//        bench_browse --make RECORDS PATH   writes such a catalogue to PATH
+//        bench_browse --start PATH          opens PATH, paints the window once and ends, to be
+//                                           timed as a whole process from outside
 
 #include "BenchSupport.h"
 #include "BookRecord.h"
@@ -38,23 +41,40 @@ template <typename Step> double timed(Step step)
     return elapsedMs(timer);
 }
 
+// The last record's title is its own, so that the step onto it looks through the whole file.
+void makeBenchCatalogue(const QString &path, int records)
+{
+    makeCatalogue(path, records, [records](int number, BookRecord &record) {
+        if (number == records)
+            record.SetField(Field::Title, "The very last book of the catalogue");
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QStringLiteral("--make") && argc == 4) {
+        makeBenchCatalogue(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
+        return 0;
+    }
     QApplication app(argc, argv);
+    QtPlatform platform;
+    if (mode == QStringLiteral("--start") && argc == 3) {
+        MainWindow window(platform, QString::fromLocal8Bit(argv[2]));
+        window.load();
+        window.showMaximized();
+        QApplication::processEvents();
+        return 0;
+    }
     const int records = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 21;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BOOK.DAT"));
-    // The last record's title is its own, so that the step onto it looks through the whole file.
-    makeCatalogue(path, records, [records](int number, BookRecord &record) {
-        if (number == records)
-            record.SetField(Field::Title, "The very last book of the catalogue");
-    });
+    makeBenchCatalogue(path, records);
 
-    QtPlatform platform;
     QElapsedTimer timer;
     timer.start();
     MainWindow window(platform, path);
