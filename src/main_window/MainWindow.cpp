@@ -333,8 +333,11 @@ void MainWindow::moveRecord(Move move)
 {
     // The count follows the file: another program may have made it longer or shorter.
     followFile();
-    if (m_catalogue.count() == 0)
+    if (m_catalogue.count() == 0) {
+        // Another program emptied it: the list goes with the records.
+        FillIndexList();
         return;
+    }
     const bool towardsEnd = move == Move::Next || move == Move::Last;
     const bool jump = move == Move::First || move == Move::Last;
     static const char *const buttons[] = {"First", "Previous", "Next", "Last"};

@@ -315,6 +315,7 @@ void TestNavigation::listFollowsAnotherProcess_data()
     QTest::newRow("appended") << QStringLiteral("dd if=BOOK.DAT bs=999 count=1 2>/dev/null"
                                                 " >> BOOK.DAT")
                               << titles({"One", "Two", "Three", "Four", "Five", "One"}) << 3;
+    QTest::newRow("emptied") << QStringLiteral(": > BOOK.DAT") << QStringList() << 0;
 }
 
 void TestNavigation::listFollowsAnotherProcess()
@@ -334,6 +335,14 @@ void TestNavigation::listFollowsAnotherProcess()
     QCOMPARE(h.list()->entries(), after);
     QCOMPARE(h.window->recordCount(), after.size());
     QCOMPARE(h.window->currentRecord(), record);
+    if (after.isEmpty()) {
+        // Nothing left to show, and nothing the boxes held may be written back.
+        QCOMPARE(h.title(), QString());
+        QCOMPARE(h.window->shownRecordNumber(), 0);
+        QVERIFY(!next->isEnabled());
+        QVERIFY(h.platform.events().isEmpty());
+        return;
+    }
     QCOMPARE(h.title(), after.at(record - 1));
     QCOMPARE(h.list()->selection(), record - 1);
 
