@@ -1,9 +1,9 @@
 #include "WindowHarness.h"
 
 #include "InjectedFault.h"
+#include "OtherProcess.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,16 +25,6 @@ QStringList titles(std::initializer_list<const char *> list)
     for (const char *t : list)
         result.append(QString::fromUtf8(t));
     return result;
-}
-
-// Runs a shell command line in a process of its own, in folder, and waits for it to end.
-bool runElsewhere(const QString &folder, const QString &commandLine)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), commandLine});
-    return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #include "ChangeWatch.h"
+#include "OtherProcess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace shelfmark;
+using shelfmark::test::runElsewhere;
 
 // The watch is what lets a step skip reading the catalogue, so it must never miss a change by
 // another process, and should not take what leaves the file alone for one.
@@ -21,15 +22,6 @@ private slots:
 };
 
 namespace {
-
-bool runElsewhere(const QString &folder, const QString &commandLine)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), commandLine});
-    return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
