@@ -7,14 +7,14 @@
 namespace shelfmark {
 namespace {
 
-// FNV-1a: quick on seventy bytes, and spread well enough that two different titles seldom
-// share a hash; a shared one only costs a comparison of the slots.
-quint32 hashOf(const char *slot)
+// FNV-1a folded to 16 bits: quick on seventy bytes, and two bytes a record keep the scan of a
+// million of them short; the few titles that share a hash cost a comparison of the slots each.
+quint16 hashOf(const char *slot)
 {
     quint32 hash = 2166136261u;
     for (qsizetype i = 0; i < TitleSlots::Width; ++i)
         hash = (hash ^ static_cast<unsigned char>(slot[i])) * 16777619u;
-    return hash;
+    return static_cast<quint16>(hash ^ (hash >> 16));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void TitleSlots::resize(qsizetype count)
     m_hashes.resize(static_cast<size_t>(count));
     if (count > before) {
         std::fill(m_bytes.begin() + before * Width, m_bytes.end(), ' ');
-        const quint32 blank = hashOf(m_bytes.constData() + before * Width);
+        const quint16 blank = hashOf(m_bytes.constData() + before * Width);
         std::fill(m_hashes.begin() + before, m_hashes.end(), blank);
     }
 }
@@ -65,12 +65,12 @@ qsizetype TitleSlots::find(QByteArrayView title) const
     std::array<char, Width> padded;
     padded.fill(' ');
     std::memcpy(padded.data(), title.data(), static_cast<size_t>(title.size()));
-    const quint32 wanted = hashOf(padded.data());
+    const quint16 wanted = hashOf(padded.data());
     const size_t total = m_hashes.size();
     // In runs without an early exit, so that the compiler compares many hashes at once (the
-    // step onto the last of a million records reads all four megabytes of them).
+    // step onto the last of a million records reads all two megabytes of them).
     constexpr size_t run = 64;
-    const quint32 *hashes = m_hashes.data();
+    const quint16 *hashes = m_hashes.data();
     for (size_t start = 0; start < total; start += run) {
         const size_t end = std::min(total, start + run);
         unsigned any = 0;

@@ -12,7 +12,7 @@ namespace shelfmark {
 
 // The titles of a catalogue as its file holds them, Width bytes each, side by side in record
 // order, with a short hash of each: finding the first record that holds a title then reads
-// four bytes a record instead of seventy, which keeps the lookup of a step cheap at a million
+// two bytes a record instead of seventy, which keeps the lookup of a step cheap at a million
 // records.
 class TitleSlots
 {
@@ -41,7 +41,7 @@ public:
 
 private:
     QByteArray m_bytes;
-    std::vector<quint32> m_hashes;
+    std::vector<quint16> m_hashes;
 };
 
 } // namespace shelfmark
