@@ -475,12 +475,13 @@ IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizet
 
 IoResult DataFile::readTitles(qint32 count, QStringList &titles) const
 {
-    TitleSlots packed;
-    const IoResult result = readTitleSlots(count, packed);
-    titles.reserve(titles.size() + packed.count());
-    for (qsizetype place = 0; place < packed.count(); ++place)
-        titles.append(decodeWindows1252(trimTrailingSpaces(packed.slot(place))));
-    return result;
+    titles.reserve(titles.size() + std::max(count, 0));
+    return forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {
+        for (qint64 i = 0; i < records; ++i)
+            titles.append(
+                decodeWindows1252(trimTrailingSpaces(block.sliced(i * RecordLength, TitleSlot))));
+        return false;
+    });
 }
 
 IoResult DataFile::findTitle(qint32 count, QByteArrayView title, qint32 &found) const
