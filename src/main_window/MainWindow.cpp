@@ -231,17 +231,19 @@ void MainWindow::followFile()
     }
 }
 
-void MainWindow::FillIndexList()
+void MainWindow::FillIndexList() { report(followWithList()); }
+
+IoResult MainWindow::followWithList()
 {
     followFile();
     // Nothing can have changed the file since the list took its titles.
     if (m_listHoldsFile)
-        return;
+        return IoResult::success();
     QList<qsizetype> changed;
     const IoResult result = m_catalogue.readTitleSlots(m_ui.lstContents->titleSlots(), &changed);
     m_ui.lstContents->titleSlotsChanged(changed);
     m_listHoldsFile = result.ok();
-    report(result);
+    return result;
 }
 
 void MainWindow::rebuildIndexList()
@@ -254,9 +256,11 @@ void MainWindow::rebuildIndexList()
 
 IoResult MainWindow::findFirstTitle(QByteArrayView title, qint32 &found)
 {
-    followFile();
+    // Every step leaves the list showing what the file holds; unchanged, that costs nothing.
+    if (const IoResult read = followWithList(); !read)
+        return read;
     const TitleSlots &titles = m_ui.lstContents->titleSlots();
-    if (!m_listHoldsFile || titles.count() != m_catalogue.count())
+    if (titles.count() != m_catalogue.count())
         return m_catalogue.findFirstTitle(title, found);
     const qsizetype at = titles.find(title);
     found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);

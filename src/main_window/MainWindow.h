@@ -111,8 +111,10 @@ private:
     void selectWithinList(int row);
     // Brings the count in line with the file at the start of a step (Catalogue::followFile).
     void followFile();
-    // The first record whose title equals title, from the list's titles while they still hold
-    // for the file, else from the file.
+    // followFile(), then the titles read into the list when the file may have changed.
+    IoResult followWithList();
+    // The first record whose title equals title, from the list's titles, brought up to date
+    // with the file first.
     IoResult findFirstTitle(QByteArrayView title, qint32 &found);
     void tick();
 

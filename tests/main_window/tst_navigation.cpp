@@ -47,6 +47,7 @@ private slots:
     void listFollowsAnotherProcess_data();
     void listFollowsAnotherProcess();
     void stepReadsOnlyWhatItShows();
+    void listFollowsTheFileAtJumpsAndPicks();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -365,6 +366,38 @@ void TestNavigation::stepReadsOnlyWhatItShows()
     }
     QCOMPARE(h.window->currentRecord(), 4002);
     QCOMPARE(h.title(), QStringLiteral("Title 4002"));
+}
+
+// First, Last and a click rebuild nothing while the file stays as it is, but a title changed
+// since shows in the list after them as after Next.
+void TestNavigation::listFollowsTheFileAtJumpsAndPicks()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three", "Four", "Five"}));
+    h.start();
+    const auto changeTitle = [&](int record, const char *title) {
+        return runElsewhere(h.fixture.folder(),
+                            QStringLiteral("printf %1 | dd of=BOOK.DAT bs=1 seek=%2 conv=notrunc"
+                                           " 2>/dev/null")
+                                .arg(QString::fromLatin1(title))
+                                .arg((record - 1) * 999));
+    };
+    QVERIFY(changeTitle(5, "Last5"));
+    h.action(QStringLiteral("mnuRecordLast"))->trigger();
+    QCOMPARE(h.list()->entries(), titles({"One", "Two", "Three", "Four", "Last5"}));
+    QCOMPARE(h.title(), QStringLiteral("Last5"));
+
+    QVERIFY(changeTitle(1, "First"));
+    h.action(QStringLiteral("mnuRecordFirst"))->trigger();
+    QCOMPARE(h.list()->entries(), titles({"First", "Two", "Three", "Four", "Last5"}));
+    QCOMPARE(h.title(), QStringLiteral("First"));
+
+    // The click takes the entry as it was shown; the list then shows the file.
+    QVERIFY(changeTitle(4, "Four4"));
+    h.list()->pickRow(2);
+    QCOMPARE(h.list()->entries(), titles({"First", "Two", "Three", "Four4", "Last5"}));
+    QCOMPARE(h.window->currentRecord(), 3);
+    QVERIFY(h.platform.events().isEmpty());
 }
 
 QTEST_MAIN(TestNavigation)
