@@ -415,7 +415,8 @@ IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizet
 
     // Most of the cost is the kernel copying the file out of its cache, so a large catalogue
     // is read in parts side by side, one a processor (up to four): a million records in about
-    // a third of the time. Each part writes only its own slots.
+    // a third of the time. Each part writes only its own slots, and resize() above left them
+    // unshared, so no write makes a copy of them.
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const int parts = static_cast<int>(
         std::clamp<qint64>(std::min<qint64>(records / kRecordsPerPart, processors), 1, 4));
