@@ -1,8 +1,12 @@
 // Measures browsing a catalogue of N records made on the fly, the way the user sees it: each
-// command is triggered, then the event loop runs until the window has repainted. Prints the
-// start-up to the first record shown, a Next and a Previous step, the step onto the last
-// record (its title lookup included), an index-list pick, and the peak memory.
+// command is triggered, then the event loop runs until the window has painted what changed.
+// Prints the start-up to the first record shown, a Next and a Previous step, the steps onto the
+// last record (its title lookup included) and back to the first, an index-list pick, and the
+// peak memory.
 // Usage: bench_browse RECORDS [REPEATS]
+//        bench_browse --make RECORDS PATH   writes such a catalogue to PATH
+//        bench_browse --start PATH          opens PATH, paints the window once and ends, to be
+//                                           timed as a whole process from outside
 
 #include "BenchSupport.h"
 #include "BookRecord.h"
@@ -26,34 +30,51 @@ namespace {
 
 using namespace shelfmark::bench;
 
-// Runs the step, then the event loop until the window has painted what changed.
-template <typename Step> double timed(QWidget &window, Step step)
+// Runs the step, then the event loop until the window has painted what changed: the posted
+// update requests paint only the dirty parts, as they would on screen.
+template <typename Step> double timed(Step step)
 {
     QElapsedTimer timer;
     timer.start();
     step();
-    window.repaint();
     QApplication::processEvents();
     return elapsedMs(timer);
+}
+
+// The last record's title is its own, so that the step onto it looks through the whole file.
+void makeBenchCatalogue(const QString &path, int records)
+{
+    makeCatalogue(path, records, [records](int number, BookRecord &record) {
+        if (number == records)
+            record.SetField(Field::Title, "The very last book of the catalogue");
+    });
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QStringLiteral("--make") && argc == 4) {
+        makeBenchCatalogue(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
+        return 0;
+    }
     QApplication app(argc, argv);
+    QtPlatform platform;
+    if (mode == QStringLiteral("--start") && argc == 3) {
+        MainWindow window(platform, QString::fromLocal8Bit(argv[2]));
+        window.load();
+        window.showMaximized();
+        QApplication::processEvents();
+        return 0;
+    }
     const int records = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 21;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BOOK.DAT"));
-    // The last record's title is its own, so that the step onto it looks through the whole file.
-    makeCatalogue(path, records, [records](int number, BookRecord &record) {
-        if (number == records)
-            record.SetField(Field::Title, "The very last book of the catalogue");
-    });
+    makeBenchCatalogue(path, records);
 
-    QtPlatform platform;
     QElapsedTimer timer;
     timer.start();
     MainWindow window(platform, path);
@@ -67,33 +88,32 @@ int main(int argc, char *argv[])
     QAction *next = ui.action(QStringLiteral("mnuRecordNext"));
     QAction *previous = ui.action(QStringLiteral("mnuRecordPrevious"));
     QAction *last = ui.action(QStringLiteral("mnuRecordLast"));
+    QAction *first = ui.action(QStringLiteral("mnuRecordFirst"));
     IndexList *list = ui.lstContents;
 
-    std::vector<double> nexts, previouses, lasts, picks;
+    std::vector<double> nexts, previouses, lasts, firsts, picks;
     // Steps 1 to 2, 2 to 3 ...: from the start, as a user pages on.
-    list->setSelection(0);
+    list->pickRow(0);
     QApplication::processEvents();
     for (int i = 0; i < repeats; ++i)
-        nexts.push_back(timed(window, [&] { next->trigger(); }));
+        nexts.push_back(timed([&] { next->trigger(); }));
     for (int i = 0; i < repeats; ++i)
-        previouses.push_back(timed(window, [&] { previous->trigger(); }));
+        previouses.push_back(timed([&] { previous->trigger(); }));
     for (int i = 0; i < repeats; ++i) {
-        // Back to the start through the list: First on record 1 would stop at its message.
-        list->setSelection(0);
-        QApplication::processEvents();
-        lasts.push_back(timed(window, [&] { last->trigger(); }));
+        lasts.push_back(timed([&] { last->trigger(); }));
+        firsts.push_back(timed([&] { first->trigger(); }));
     }
     for (int i = 0; i < repeats; ++i) {
         // Entries near the end: the lookup walks the whole file to find them.
-        picks.push_back(timed(window, [&] { list->setSelection(records - 2 - (i % 2)); }));
+        picks.push_back(timed([&] { list->pickRow(records - 2 - (i % 2)); }));
     }
 
     struct rusage usage {
     };
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%8d records  startup %7.1f ms  next %6.1f ms  previous %6.1f ms  last %6.1f ms"
-                "  pick %6.1f ms  peak memory %6.1f MB\n",
-                records, startup, median(nexts), median(previouses), median(lasts), median(picks),
-                usage.ru_maxrss / 1024.0);
+    std::printf("%8d records  startup %7.1f ms  next %6.2f ms  previous %6.2f ms  last %6.2f ms"
+                "  first %6.2f ms  pick %6.2f ms  peak memory %6.1f MB\n",
+                records, startup, median(nexts), median(previouses), median(lasts), median(firsts),
+                median(picks), usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and prints the browsing and finding figures for 1 000, 10 000,
-# 100 000 and 400 000 records.
+# Builds the benchmarks and prints the browsing and finding figures for 10 000, 100 000,
+# 400 000 and 1 000 000 records (SIZES="..." to choose others): in-process timings of each
+# command, then the start of a whole process on the same catalogue, as /usr/bin/time sees it.
 # Each size runs in a process of its own so that its peak memory is its own.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build/release"
 bash "$root/scripts/setup.sh"
 mkdir -p "$root/build"
-bash "$root/scripts/build.sh" "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build" --parallel "${JOBS:-6}" --target bench_browse bench_finding > /dev/null
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-for n in 1000 10000 100000 400000; do
-    "$root/build/release/bench/bench_browse" "$n" 2>/dev/null
+sizes=${SIZES:-10000 100000 400000 1000000}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for n in $sizes; do
+    "$build/bench/bench_browse" "$n" 2>/dev/null
 done
-for n in 1000 10000 100000; do
-    "$root/build/release/bench/bench_finding" "$n" 2>/dev/null
+# /usr/bin/time is Debian's package time; without it the whole-process figures are left out.
+sizes_whole=$sizes
+[[ -x /usr/bin/time ]] || { echo "(no /usr/bin/time: whole-process figures left out)"; sizes_whole=""; }
+for n in $sizes_whole; do
+    "$build/bench/bench_browse" --make "$n" "$scratch/BOOK.DAT"
+    "$build/bench/bench_browse" --start "$scratch/BOOK.DAT" 2>/dev/null # warms the cache
+    /usr/bin/time -f "$(printf '%8d' "$n") records  whole process: start %e s, peak memory %M KB" \
+        "$build/bench/bench_browse" --start "$scratch/BOOK.DAT" 2>&1 >/dev/null | tail -1
+done
+for n in $sizes; do
+    "$build/bench/bench_finding" "$n" 2>/dev/null
 done

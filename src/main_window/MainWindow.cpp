@@ -125,7 +125,7 @@ void MainWindow::load()
     ShowRecord();
     FillIndexList();
     if (m_catalogue.count() >= 1)
-        m_ui.lstContents->setSelection(0);
+        m_ui.lstContents->pickRow(0);
     else
         DisableRecordCommands();
 }
@@ -253,27 +253,68 @@ void MainWindow::EnableRecordCommands() { setRecordCommandsEnabled(true); }
 
 void MainWindow::DisableRecordCommands() { setRecordCommandsEnabled(false); }
 
-void MainWindow::FillIndexList()
+bool MainWindow::followFile()
 {
+    // A file replaced, removed or made longer or shorter by another program is said once and
+    // read again from its first record, as before a write; a change in place only refreshes.
+    if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record.")))
+        return false;
+    const bool hadRecords = m_catalogue.count() > 0;
+    bool changed = true;
+    report(m_catalogue.followFile(changed));
+    if (!changed)
+        return true;
+    m_listHoldsFile = false;
+    if (hadRecords && m_catalogue.count() == 0) {
+        // Another program emptied the file: nothing is left to show or to write back.
+        for (FieldBox *box : m_ui.boxes)
+            box->setText(QString());
+        forgetShownRecord();
+        m_ui.lblRecord->clear();
+        DisableRecordCommands();
+    }
+    return true;
+}
+
+void MainWindow::FillIndexList() { report(followWithList()); }
+
+IoResult MainWindow::followWithList()
+{
+    followFile();
+    // Nothing can have changed the file since the list took its titles.
+    if (m_listHoldsFile)
+        return IoResult::success();
     QList<qsizetype> changed;
     const IoResult result = m_catalogue.readTitleSlots(m_ui.lstContents->titleSlots(), &changed);
     m_ui.lstContents->titleSlotsChanged(changed);
-    // The pick that follows in the same step may look up its title in what was just read:
-    // nothing can have run in between. Any later pick reads the file again.
-    m_titlesJustRead = result.ok();
-    QTimer::singleShot(0, this, [this] { m_titlesJustRead = false; });
-    report(result);
+    m_listHoldsFile = result.ok();
+    return result;
 }
 
 void MainWindow::rebuildIndexList()
 {
-    // The list takes what the file holds now; entries that did not change are left alone.
+    // After a command's own write: read whatever the watch says. Entries that did not change
+    // are left alone.
+    m_listHoldsFile = false;
     FillIndexList();
+}
+
+IoResult MainWindow::findFirstTitle(QByteArrayView title, qint32 &found)
+{
+    // Every step leaves the list showing what the file holds; unchanged, that costs nothing.
+    if (const IoResult read = followWithList(); !read)
+        return read;
+    const TitleSlots &titles = m_ui.lstContents->titleSlots();
+    if (titles.count() != m_catalogue.count())
+        return m_catalogue.findFirstTitle(title, found);
+    const qsizetype at = titles.find(title);
+    found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);
+    return IoResult::success();
 }
 
 int MainWindow::indexSelection() const { return m_ui.lstContents->selection(); }
 
-void MainWindow::selectIndexEntry(int row) { m_ui.lstContents->setSelection(row); }
+void MainWindow::selectIndexEntry(int row) { m_ui.lstContents->pickRow(row); }
 
 void MainWindow::showIndexEntry(int row) { m_ui.lstContents->showSelection(row); }
 
@@ -289,13 +330,8 @@ void MainWindow::PickFromIndexList()
         return;
     const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
-    const QByteArray &titles = m_ui.lstContents->titleSlots();
-    if (m_titlesJustRead && titles.size() == qsizetype(m_catalogue.count()) * DataFile::TitleSlot) {
-        const qsizetype at = DataFile::findTitleSlot(titles, title);
-        found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);
-    } else if (!report(m_catalogue.findFirstTitle(title, found))) {
+    if (!report(findFirstTitle(title, found)))
         return;
-    }
     if (found <= m_catalogue.count()) {
         m_catalogue.setCurrent(found);
         ShowRecord();
@@ -307,13 +343,16 @@ void MainWindow::PickFromSortedList(const std::optional<QString> &chosenTitle)
     if (!chosenTitle)
         return;
     qint32 found = 0;
-    if (!report(m_catalogue.findFirstTitle(encodeWindows1252(*chosenTitle), found)))
+    if (!report(findFirstTitle(encodeWindows1252(*chosenTitle), found)))
         return;
     if (found > m_catalogue.count())
         return;
     m_platform.beep();
     m_catalogue.setCurrent(found);
     ShowRecord();
+    // A record that could not be read was told once; the display stays as it was.
+    if (m_shownRecord != found)
+        return;
     selectIndexEntry(m_catalogue.current() - 1);
 }
 
@@ -325,7 +364,8 @@ void MainWindow::hideButtonCaption(const QString &button)
 void MainWindow::rebuildIndexListStepping(int step)
 {
     const int saved = m_ui.lstContents->selection();
-    rebuildIndexList();
+    // Read again only when the file may have changed since the list was filled.
+    FillIndexList();
     const qint32 count = m_catalogue.count();
     if (step > 0)
         selectWithinList(saved + 1 == count ? saved : saved + 1);
@@ -338,11 +378,19 @@ void MainWindow::selectWithinList(int row)
     // With nothing selected before, the step would leave the list; stay on its ends instead.
     const int last = m_ui.lstContents->count() - 1;
     if (last >= 0)
-        m_ui.lstContents->setSelection(std::clamp(row, 0, last));
+        m_ui.lstContents->pickRow(std::clamp(row, 0, last));
 }
 
 void MainWindow::moveRecord(Move move, void (MainWindow::*command)())
 {
+    // The count follows the file: another program may have made it longer or shorter.
+    if (!followFile())
+        return;
+    if (m_catalogue.count() == 0) {
+        // Another program emptied it: the list goes with the records.
+        FillIndexList();
+        return;
+    }
     const bool towardsEnd = move == Move::Next || move == Move::Last;
     const bool jump = move == Move::First || move == Move::Last;
     const qint32 edge = towardsEnd ? m_catalogue.count() : 1;

@@ -113,6 +113,14 @@ private:
     void keepRoomForTheIndicator();
     void toggleTypeBox();
     void selectWithinList(int row);
+    // Brings the count in line with the file at the start of a step (Catalogue::followFile).
+    // False when the file was read again from its first record: the step goes no further.
+    bool followFile();
+    // followFile(), then the titles read into the list when the file may have changed.
+    IoResult followWithList();
+    // The first record whose title equals title, from the list's titles, brought up to date
+    // with the file first.
+    IoResult findFirstTitle(QByteArrayView title, qint32 &found);
     void tick();
 
     Platform &m_platform;
@@ -127,11 +135,13 @@ private:
     // The record whose fields the boxes hold (0 for none); Update writes the boxes to the
     // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;
-    bool m_titlesJustRead = false;
     // Set while the catalogue is read again after another program changed it.
     bool m_readingAgain = false;
     // The user has been told that no change can be stored.
     bool m_toldUnchangeable = false;
+    // The index list holds the titles the file held when the catalogue last said it was
+    // unchanged: a step then needs no read of the file, whatever its size.
+    bool m_listHoldsFile = false;
     BookRecord m_shownBuffer;
 };
 

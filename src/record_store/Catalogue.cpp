@@ -12,7 +12,7 @@
 
 namespace shelfmark {
 
-Catalogue::Catalogue(QString path) : m_file(std::move(path)) {}
+Catalogue::Catalogue(QString path) : m_file(path), m_watch(path) {}
 
 QString Catalogue::pathIn(const QString &folder)
 {
@@ -74,13 +74,18 @@ IoResult Catalogue::openLocked()
     return opened || !m_file.exists() ? refused : opened;
 }
 
-IoResult Catalogue::open() { return startAtFirst(openLocked()); }
+IoResult Catalogue::open()
+{
+    m_watch.restart();
+    return startAtFirst(openLocked());
+}
 
 IoResult Catalogue::openForReading() { return startAtFirst(m_file.openForReading()); }
 
 IoResult Catalogue::reopen()
 {
     const qint32 wasCurrent = m_current;
+    m_watch.restart();
     const IoResult opened = openLocked();
     const IoResult counted = recount();
     m_current = std::clamp(wasCurrent, std::min(m_count, 1), m_count);
@@ -92,6 +97,29 @@ void Catalogue::close()
     m_file.CloseDataFile();
     m_count = 0;
     m_current = 0;
+}
+
+IoResult Catalogue::followFile(bool &changed)
+{
+    // Both looks, always: the watch must read its queue for the next call to start afresh.
+    const bool seen = m_watch.mayHaveChanged();
+    SystemFile::PathState state;
+    IoResult looked = IoResult::success();
+    if (m_file.isOpen())
+        looked = m_file.pathState(state);
+    const bool same =
+        !m_file.isOpen()
+        || (looked && state.named && DataFile::recordsForLength(state.size) == m_count);
+    changed = seen || !same;
+    if (!changed)
+        return IoResult::success();
+    m_watch.restart();
+    // A file that is gone leaves the open one in place, rather than a new empty one made.
+    if (looked && state.present && !state.named)
+        return reopen();
+    const IoResult counted = recount();
+    m_current = std::clamp(m_current, std::min(m_count, 1), m_count);
+    return looked ? counted : looked;
 }
 
 IoResult Catalogue::read(qint32 number, BookRecord &record) const
@@ -145,7 +173,7 @@ IoResult Catalogue::readTitles(QStringList &titles) const
     return m_file.readTitles(m_count, titles);
 }
 
-IoResult Catalogue::readTitleSlots(QByteArray &packed, QList<qsizetype> *changed) const
+IoResult Catalogue::readTitleSlots(TitleSlots &packed, QList<qsizetype> *changed) const
 {
     return m_file.readTitleSlots(m_count, packed, changed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueLock.h"
+#include "ChangeWatch.h"
 #include "DataFile.h"
 
 #include <QByteArrayView>
@@ -59,6 +60,12 @@ public:
     // Costs one fstat and one stat, cheap enough for every write and every step.
     IoResult checkUnchanged() const { return m_file.checkUnchanged(m_count); }
 
+    // Brings the count in line with the file as it is now, opening it again when another
+    // program put a new file in its place (the current record stays where it still exists).
+    // changed is false only when nothing can have changed the file since the last call that
+    // said true, or since it was opened: then titles read since still hold.
+    IoResult followFile(bool &changed);
+
     IoResult read(qint32 number, BookRecord &record) const;
     // Adds record as record count + 1 in one write and one sync, and makes it current. A
     // partial last record is first completed with spaces, as it reads; a failure leaves the
@@ -78,7 +85,7 @@ public:
     // The trimmed titles of all records, in file order.
     IoResult readTitles(QStringList &titles) const;
     // The titles of all records as the file holds them (DataFile::readTitleSlots).
-    IoResult readTitleSlots(QByteArray &packed, QList<qsizetype> *changed = nullptr) const;
+    IoResult readTitleSlots(TitleSlots &packed, QList<qsizetype> *changed = nullptr) const;
     // The first record whose trimmed title equals title; count + 1 when none does.
     IoResult findFirstTitle(QByteArrayView title, qint32 &found) const;
 
@@ -96,6 +103,7 @@ private:
 
     DataFile m_file;
     std::unique_ptr<CatalogueLock> m_lock;
+    ChangeWatch m_watch;
     qint32 m_count = 0;
     qint32 m_current = 0;
 };

@@ -13,12 +13,17 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace shelfmark {
 namespace {
 
 // Records read per system call when walking the whole file (about 1 MB).
 constexpr qint64 kBlockRecords = 1024;
+// The fewest records worth a thread of their own when reading the titles (about 64 MB).
+constexpr qint64 kRecordsPerPart = 65536;
 
 QString reasonOf(int error) { return IoResult::reasonFor(error); }
 
@@ -141,6 +146,15 @@ IoResult DataFile::checkUnchanged(qint32 count) const
     if (inFile != count)
         return IoResult::failure(
             what, QStringLiteral("It now holds %1 records, not %2").arg(inFile).arg(count));
+    return IoResult::success();
+}
+
+IoResult DataFile::pathState(SystemFile::PathState &state) const
+{
+    if (const int error = m_file.pathState(state))
+        return IoResult::fromErrno(
+            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
+            error);
     return IoResult::success();
 }
 
@@ -414,67 +428,93 @@ IoResult DataFile::visitRecords(qint32 first, qint32 count, const RecordVisitor 
         });
 }
 
-IoResult DataFile::readTitleSlots(qint32 count, QByteArray &packed, QList<qsizetype> *changed) const
+IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizetype> *changed) const
 {
     // The title is the first field of a record.
     static_assert(fieldLayout(Field::Title).offset == 0);
-    const qsizetype before = packed.size();
-    const qsizetype wanted = qsizetype(std::max(count, 0)) * TitleSlot;
-    const bool sameCount = before == wanted;
-    if (changed)
-        changed->clear();
+    const qsizetype before = packed.count();
+    const qint32 records = std::max(count, 0);
     try {
-        packed.resize(wanted);
+        packed.resize(records);
     } catch (const std::bad_alloc &) {
         packed.clear();
+        if (changed)
+            changed->clear();
         return IoResult::failure(
             QStringLiteral("Cannot read the titles of %1").arg(name()),
-            QStringLiteral("There is not enough memory for %1 titles").arg(std::max(count, 0)));
+            QStringLiteral("There is not enough memory for %1 titles").arg(records));
     }
-    qsizetype filled = 0;
-    const IoResult result =
-        forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {
-            for (qint64 i = 0; i < records; ++i, filled += TitleSlot) {
-                const char *title = block.data() + i * RecordLength;
-                char *slot = packed.data() + filled;
-                if (sameCount && std::memcmp(slot, title, TitleSlot) == 0)
-                    continue;
-                std::memcpy(slot, title, TitleSlot);
-                if (changed)
-                    changed->append(filled / TitleSlot);
-            }
-            return false;
-        });
-    packed.truncate(filled);
-    if (changed && !sameCount) {
-        changed->clear();
-        for (qsizetype place = 0; place < filled / TitleSlot; ++place)
-            changed->append(place);
-    }
-    return result;
-}
 
-qsizetype DataFile::findTitleSlot(QByteArrayView packed, QByteArrayView title)
-{
-    const auto padded = paddedTitle(title);
-    if (!padded)
-        return -1;
-    for (qsizetype at = 0; at + TitleSlot <= packed.size(); at += TitleSlot) {
-        if (std::memcmp(packed.data() + at, padded->data(), TitleSlot) == 0)
-            return at / TitleSlot;
+    // Most of the cost is the kernel copying the file out of its cache, so a large catalogue
+    // is read in parts side by side, one a processor (up to four): a million records in about
+    // a third of the time. Each part writes only its own slots, and resize() above left them
+    // unshared, so no write makes a copy of them.
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = static_cast<int>(
+        std::clamp<qint64>(std::min<qint64>(records / kRecordsPerPart, processors), 1, 4));
+    struct Part {
+        qint32 first = 1;
+        qint32 last = 0;
+        qsizetype end = 0;
+        IoResult result = IoResult::success();
+        QList<qsizetype> changed;
+    };
+    std::vector<Part> work(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+        work[size_t(i)].first = static_cast<qint32>(qint64(records) * i / parts + 1);
+        work[size_t(i)].last = static_cast<qint32>(qint64(records) * (i + 1) / parts);
     }
-    return -1;
+    const auto readPart = [&](Part &part) {
+        qsizetype place = part.first - 1;
+        part.result = forEachBlock(
+            part.first, part.last, [&](qint32, QByteArrayView block, qint64 inBlock, qint64) {
+                for (qint64 i = 0; i < inBlock; ++i, ++place) {
+                    if (packed.set(place, block.data() + i * RecordLength) && place < before)
+                        part.changed.append(place);
+                }
+                return false;
+            });
+        part.end = place;
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < work.size(); ++i) {
+        try {
+            threads.emplace_back(readPart, std::ref(work[i]));
+        } catch (const std::system_error &) {
+            readPart(work[i]);
+        }
+    }
+    readPart(work[0]);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    // As one walk from the start would: the first failure ends it, and keeps what came before.
+    if (changed)
+        changed->clear();
+    qsizetype end = records;
+    IoResult result = IoResult::success();
+    for (const Part &part : work) {
+        if (changed)
+            changed->append(part.changed);
+        if (!part.result) {
+            end = part.end;
+            result = part.result;
+            break;
+        }
+    }
+    packed.resize(end);
+    return result;
 }
 
 IoResult DataFile::readTitles(qint32 count, QStringList &titles) const
 {
-    QByteArray packed;
-    const IoResult result = readTitleSlots(count, packed);
-    titles.reserve(titles.size() + packed.size() / TitleSlot);
-    for (qsizetype at = 0; at < packed.size(); at += TitleSlot)
-        titles.append(
-            decodeWindows1252(trimTrailingSpaces(QByteArrayView(packed).sliced(at, TitleSlot))));
-    return result;
+    titles.reserve(titles.size() + std::max(count, 0));
+    return forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {
+        for (qint64 i = 0; i < records; ++i)
+            titles.append(
+                decodeWindows1252(trimTrailingSpaces(block.sliced(i * RecordLength, TitleSlot))));
+        return false;
+    });
 }
 
 IoResult DataFile::findTitle(qint32 count, QByteArrayView title, qint32 &found) const

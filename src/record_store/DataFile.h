@@ -3,6 +3,7 @@
 #include "BookRecord.h"
 #include "IoResult.h"
 #include "SystemFile.h"
+#include "TitleSlots.h"
 
 #include <QList>
 #include <QStringList>
@@ -47,6 +48,8 @@ public:
     // Whether the open file is still the one named by the path and still holds count records:
     // a failure says how another program changed it. One fstat and one stat.
     IoResult checkUnchanged(qint32 count) const;
+    // The open file against the file its path names now (SystemFile::pathState).
+    IoResult pathState(SystemFile::PathState &state) const;
 
     // File length divided by the record length, rounded to the nearest whole record (at most
     // the largest qint32).
@@ -83,16 +86,14 @@ public:
 
     // The trimmed titles of records 1 to count, decoded, read in large sequential blocks.
     IoResult readTitles(qint32 count, QStringList &titles) const;
-    // The titles of records 1 to count as the file holds them, TitleSlot bytes each, side by
-    // side, the bytes missing at the end of the file as the spaces they read as. packed comes
-    // in holding the titles read before and is brought up to date in place; changed receives
-    // the 0-based places whose bytes differ from before (every place when the count changed).
-    // After a read failure, packed holds the records read before it.
-    static constexpr qsizetype TitleSlot = fieldWidth(Field::Title);
-    IoResult readTitleSlots(qint32 count, QByteArray &packed,
+    // The titles of records 1 to count as the file holds them, the bytes missing at the end of
+    // the file as the spaces they read as. packed comes in holding the titles read before and is
+    // brought up to date in place; changed receives the 0-based places, below both the old and
+    // the new count, whose bytes differ from before (places beyond the old count are new, not
+    // changed). After a read failure, packed holds the records read before it.
+    static constexpr qsizetype TitleSlot = TitleSlots::Width;
+    IoResult readTitleSlots(qint32 count, TitleSlots &packed,
                             QList<qsizetype> *changed = nullptr) const;
-    // The 0-based place of the first slot whose trimmed title equals title, or -1.
-    static qsizetype findTitleSlot(QByteArrayView packed, QByteArrayView title);
     // The first record from 1 to count whose trimmed title equals title; found holds its
     // number, or count + 1 when none matches (the walk ran to its end).
     IoResult findTitle(qint32 count, QByteArrayView title, qint32 &found) const;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,12 @@ FaultHook &faultHook()
 int injected(FileOp op, const QString &path)
 {
     const FaultHook &hook = faultHook();
-    return hook ? hook(op, path) : 0;
+    if (!hook)
+        return 0;
+    // The titles of a large catalogue are read by several threads at once.
+    static std::mutex calling;
+    const std::lock_guard<std::mutex> one(calling);
+    return hook(op, path);
 }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }

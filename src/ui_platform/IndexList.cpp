@@ -1,13 +1,7 @@
 #include "IndexList.h"
 
-#include "BookRecord.h"
-#include "DataFile.h"
-#include "Windows1252.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-#include <cstring>
 
 namespace shelfmark {
 
@@ -16,7 +10,8 @@ IndexList::IndexList(QWidget *parent) : QListView(parent)
     setModel(&m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row has one line of the same font: lets the view lay out 100 000 titles at once.
+    // Every row has one line of the same font: the view lays out a million titles without
+    // asking for any of them.
     setUniformItemSizes(true);
     setLayoutMode(QListView::SinglePass);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -28,54 +23,31 @@ IndexList::IndexList(QWidget *parent) : QListView(parent)
 
 void IndexList::clear()
 {
-    m_slots.clear();
     m_programmatic = true;
-    m_model.setStringList({});
+    m_model.clear();
     m_programmatic = false;
 }
 
 void IndexList::appendTitles(const QStringList &titles)
 {
-    m_slots.clear();
     m_programmatic = true;
-    if (m_model.rowCount() == 0) {
-        m_model.setStringList(titles);
-    } else {
-        const int first = m_model.rowCount();
-        m_model.insertRows(first, static_cast<int>(titles.size()));
-        for (int i = 0; i < titles.size(); ++i)
-            m_model.setData(m_model.index(first + i), titles.at(i));
-    }
+    m_model.append(titles);
     m_programmatic = false;
 }
 
 void IndexList::titleSlotsChanged(const QList<qsizetype> &places)
 {
-    constexpr qsizetype width = DataFile::TitleSlot;
-    const auto title = [this](qsizetype row) {
-        return decodeWindows1252(
-            trimTrailingSpaces(QByteArrayView(m_slots).sliced(row * width, width)));
-    };
-    const qsizetype rows = m_slots.size() / width;
     m_programmatic = true;
-    if (rows != m_model.rowCount() || places.size() > rows / 2) {
-        QStringList titles;
-        titles.reserve(rows);
-        for (qsizetype row = 0; row < rows; ++row)
-            titles.append(title(row));
-        m_model.setStringList(titles);
-    } else {
-        for (const qsizetype row : places)
-            m_model.setData(m_model.index(static_cast<int>(row)), title(row));
-    }
+    m_model.titleSlotsChanged(places);
     m_programmatic = false;
 }
 
-QString IndexList::entry(int row) const
+QStringList IndexList::entries() const
 {
-    if (row < 0 || row >= m_model.rowCount())
-        return QString();
-    return m_model.index(row).data(Qt::DisplayRole).toString();
+    QStringList titles;
+    for (int row = 0; row < count(); ++row)
+        titles.append(entry(row));
+    return titles;
 }
 
 int IndexList::selection() const
@@ -99,7 +71,7 @@ void IndexList::moveTo(int row)
     m_programmatic = false;
 }
 
-void IndexList::setSelection(int row)
+void IndexList::pickRow(int row)
 {
     moveTo(row);
     if (selection() >= 0)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "TitleListModel.h"
+
 #include <QListView>
-#include <QStringListModel>
 
 namespace shelfmark {
 
@@ -18,20 +19,21 @@ public:
     void appendTitles(const QStringList &titles);
     // The titles of a catalogue as read from its file (DataFile::readTitleSlots), which the
     // reader brings up to date in place; then titleSlotsChanged() with the places that
-    // changed. Only those entries are decoded and changed again, so that a list of the same
-    // titles costs no relayout. Emptied by any other change of the entries.
-    QByteArray &titleSlots() { return m_slots; }
-    const QByteArray &titleSlots() const { return m_slots; }
+    // changed. Only those entries are repainted, and rows come and go only at the end, so a
+    // list of the same titles costs nothing.
+    TitleSlots &titleSlots() { return m_model.titleSlots(); }
+    const TitleSlots &titleSlots() const { return m_model.titleSlots(); }
     void titleSlotsChanged(const QList<qsizetype> &places);
     int count() const { return m_model.rowCount(); }
-    QString entry(int row) const;
-    QStringList entries() const { return m_model.stringList(); }
+    QString entry(int row) const { return m_model.title(row); }
+    // Every entry, decoded: for tests and small lists.
+    QStringList entries() const;
 
     // The selected entry as a 0-based index, -1 for none.
     int selection() const;
     QString selectedText() const { return entry(selection()); }
     // Selects row (or nothing for -1) and then reports it through picked(), as a click would.
-    void setSelection(int row);
+    void pickRow(int row);
     // Moves the highlight without running the pick routine.
     void showSelection(int row);
 
@@ -50,8 +52,7 @@ protected:
 private:
     void moveTo(int row);
 
-    QStringListModel m_model;
-    QByteArray m_slots;
+    TitleListModel m_model;
     bool m_programmatic = false;
 };
 

@@ -128,7 +128,7 @@ void TestBackup::backup()
     BackupHarness h(kFive);
     if (oldBackup)
         h.writeBackup(titlesBytes({"Old"}));
-    h.list()->setSelection(4);
+    h.list()->pickRow(4);
     QCOMPARE(h.window->currentRecord(), 5);
     const QByteArray before = h.fixture.bytes();
 
@@ -164,7 +164,7 @@ void TestBackup::failedBackup()
     h.writeBackup(titlesBytes({"Old"}));
     if (noDisk)
         h.platform.setDriveA(h.drive.filePath(QStringLiteral("not-there")));
-    h.list()->setSelection(2);
+    h.list()->pickRow(2);
     const QByteArray before = h.fixture.bytes();
     {
         std::optional<FileSizeLimit> limit;
@@ -225,7 +225,7 @@ void TestBackup::restoreAnsweredNo()
 {
     BackupHarness h(kFive);
     h.writeBackup(titlesBytes({"Alpha"}));
-    h.list()->setSelection(3);
+    h.list()->pickRow(3);
     h.platform.answerNext(MessageAnswer::No);
     h.action(QStringLiteral("mnuFileRestore"))->trigger();
     QCOMPARE(h.platform.events(), (QStringList{"beep", question(kRestoreQuestion)}));
@@ -364,7 +364,7 @@ void TestBackup::restoreIntoAnEmptyCatalogueSwitchesCommandsOn()
 void TestBackup::backupWhileEditingDropsTheTyping()
 {
     BackupHarness h(kFive);
-    h.list()->setSelection(2);
+    h.list()->pickRow(2);
     FieldBox *author = h.box(QStringLiteral("txtAuthor"));
     author->setFocus();
     QTest::keyClicks(author, QStringLiteral("typed"));

@@ -42,7 +42,7 @@ void TestCommandsOnFake::deleteShowsTheRecordThatFollowed()
 {
     FakeRecordWindow window;
     window.open(kThree);
-    window.list->setSelection(1);
+    window.list->pickRow(1);
     window.scripted.answerNext(MessageAnswer::Yes);
     RecordCommands(window).DeleteRecord();
     QCOMPARE(window.fixture.bytes(), recordsOf({"One", "Three"}));

@@ -86,7 +86,7 @@ void TestDeleteRecord::deletes()
     WindowHarness h;
     h.fixture.writeTitles(catalogue);
     h.start();
-    h.list()->setSelection(deleted - 1);
+    h.list()->pickRow(deleted - 1);
     QCOMPARE(h.window->currentRecord(), deleted);
     h.platform.takeEvents();
 
@@ -202,7 +202,7 @@ void TestDeleteRecord::failedStepKeepsEverything()
     const QStringList four = {"One", "Two", "Three", "Four"};
     h.fixture.writeTitles(four);
     h.start();
-    h.list()->setSelection(1);
+    h.list()->pickRow(1);
     const QByteArray before = h.fixture.bytes();
 
     {

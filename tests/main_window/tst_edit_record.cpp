@@ -58,7 +58,7 @@ QByteArray startEditingRecordThree(WindowHarness &h)
 {
     h.fixture.writeTitles(kFive);
     h.start();
-    h.list()->setSelection(2);
+    h.list()->pickRow(2);
     typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral(" Jr."));
     h.platform.setAnswerOkByDefault(true);
     return h.fixture.bytes();
@@ -152,7 +152,7 @@ void TestEditRecord::programChangesDoNotStartEditing()
     h.start();
     h.action(QStringLiteral("mnuRecordNext"))->trigger();
     h.box(QStringLiteral("txtAuthor"))->setText(QStringLiteral("Set by the program"));
-    h.list()->setSelection(3);
+    h.list()->pickRow(3);
     QVERIFY(!editing(h));
     QCOMPARE(h.label(QStringLiteral("lblStatus2"))->text(), QString());
 }
@@ -250,7 +250,7 @@ void TestEditRecord::update()
     WindowHarness h;
     h.fixture.writeTitles(catalogue);
     h.start();
-    h.list()->setSelection(edited - 1);
+    h.list()->pickRow(edited - 1);
     QCOMPARE(h.window->currentRecord(), edited);
     const QByteArray before = h.fixture.bytes();
 
@@ -303,7 +303,7 @@ void TestEditRecord::trailingBlankShownButNotStored()
     WindowHarness h;
     h.fixture.writeTitles(kFive);
     h.start();
-    h.list()->setSelection(2);
+    h.list()->pickRow(2);
     typeAtEnd(h, QStringLiteral("txtTitle"), QStringLiteral(" "));
     h.platform.answerNext(MessageAnswer::Ok);
     pressUpdate(h);
@@ -321,7 +321,7 @@ void TestEditRecord::emptiedTitleIsStored()
     WindowHarness h;
     h.fixture.writeTitles(kFive);
     h.start();
-    h.list()->setSelection(1);
+    h.list()->pickRow(1);
     FieldBox *title = h.box(QStringLiteral("txtTitle"));
     title->setFocus();
     QTest::keyClick(title, Qt::Key_End);
@@ -346,7 +346,7 @@ void TestEditRecord::untouchedFieldsKeepTheirBytes()
                                           3));
     h.fixture.writeBytes(recordBytes("First") + odd.bytes().toByteArray() + recordBytes("Last"));
     h.start();
-    h.list()->setSelection(1);
+    h.list()->pickRow(1);
     typeAtEnd(h, QStringLiteral("txtAuthor"), QStringLiteral("!"));
     h.platform.answerNext(MessageAnswer::Ok);
     pressUpdate(h);
@@ -357,7 +357,7 @@ void TestEditRecord::untouchedFieldsKeepTheirBytes()
     QCOMPARE(stored.bytes(), expected.bytes());
 
     // An edited field goes through the box: its line breaks are stored as CR LF.
-    h.list()->setSelection(1);
+    h.list()->pickRow(1);
     typeAtEnd(h, QStringLiteral("txtDescription"), QStringLiteral("."));
     h.platform.answerNext(MessageAnswer::Ok);
     pressUpdate(h);

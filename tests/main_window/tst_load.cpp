@@ -154,7 +154,7 @@ void TestLoad::longSession()
                 // At either end the window says so; the scripted OK answers it.
                 h.action(QString::fromLatin1(moves[move]))->trigger();
             } else {
-                h.list()->setSelection(int(random.bounded(qsizetype(model.size()))));
+                h.list()->pickRow(int(random.bounded(qsizetype(model.size()))));
             }
             ++done[QStringLiteral("move")];
         } else {

@@ -48,7 +48,7 @@ void TestLongTitles::lookupsCompareAllSeventyBytes()
     h.start();
     QCoreApplication::processEvents();
     if (how == QLatin1String("click")) {
-        h.list()->setSelection(1);
+        h.list()->pickRow(1);
     } else if (how == QLatin1String("next")) {
         h.action(QStringLiteral("mnuRecordNext"))->trigger();
     } else {

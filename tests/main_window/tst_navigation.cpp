@@ -1,12 +1,14 @@
 #include "WindowHarness.h"
 
 #include "InjectedFault.h"
+#include "OtherProcess.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 using namespace shelfmark;
@@ -42,6 +44,10 @@ private slots:
     void pickFromSortedList();
     void pickFromSortedListReportsAFailedRead();
     void listFollowsTheFileAtEveryStep();
+    void listFollowsAnotherProcess_data();
+    void listFollowsAnotherProcess();
+    void stepReadsOnlyWhatItShows();
+    void listFollowsTheFileAtJumpsAndPicks();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -221,7 +227,7 @@ void TestNavigation::pickFromSortedList()
     WindowHarness h;
     h.fixture.writeTitles(titles({"One", "Same", "Three", "Four", "Same"}));
     h.start();
-    h.list()->setSelection(3);
+    h.list()->pickRow(3);
     h.window->PickFromSortedList(chosen);
     QCOMPARE(h.window->currentRecord(), record);
     QCOMPARE(h.window->catalogue().current(), record);
@@ -274,6 +280,136 @@ void TestNavigation::listFollowsTheFileAtEveryStep()
     h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
     QCOMPARE(h.list()->entries(), titles({"One", "Two", "Changed", "Four"}));
     QCOMPARE(h.window->currentRecord(), 2);
+}
+
+// Another process writes between two steps, in each of the ways a program changes a file; the
+// step after it shows what the file now holds, in the list, the record and the count, and
+// the step after that (nothing changed) keeps it.
+void TestNavigation::listFollowsAnotherProcess_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QStringList>("after");
+    // A file replaced or made longer or shorter is said once and shown from its first record;
+    // a change in place shows at the step itself.
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<int>("record");
+
+    // Record 3's title, in place: the same length of file, so only the bytes tell.
+    QTest::newRow("in place, same length")
+        << QStringLiteral("printf Changed | dd of=BOOK.DAT bs=1 seek=1998 conv=notrunc 2>/dev/null")
+        << titles({"One", "Two", "Changed", "Four", "Five"}) << false << 3;
+    // A new file renamed over the catalogue, as an editor saves: its own titles, one fewer.
+    QTest::newRow("replaced") << QStringLiteral(
+        "dd if=BOOK.DAT of=NEW.DAT bs=999 count=4 2>/dev/null"
+        " && printf Renamed | dd of=NEW.DAT bs=1 seek=999 conv=notrunc"
+        " 2>/dev/null && mv NEW.DAT BOOK.DAT")
+                              << titles({"One", "Renamed", "Three", "Four"}) << true << 1;
+    QTest::newRow("truncated") << QStringLiteral("truncate -s 2997 BOOK.DAT")
+                               << titles({"One", "Two", "Three"}) << true << 1;
+    QTest::newRow("appended") << QStringLiteral("dd if=BOOK.DAT bs=999 count=1 2>/dev/null"
+                                                " >> BOOK.DAT")
+                              << titles({"One", "Two", "Three", "Four", "Five", "One"}) << true
+                              << 1;
+    QTest::newRow("emptied") << QStringLiteral(": > BOOK.DAT") << QStringList() << true << 0;
+}
+
+void TestNavigation::listFollowsAnotherProcess()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QStringList, after);
+    QFETCH(bool, told);
+    QFETCH(int, record);
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three", "Four", "Five"}));
+    h.start();
+    QAction *next = h.action(QStringLiteral("mnuRecordNext"));
+    next->trigger();
+    QCOMPARE(h.window->currentRecord(), 2);
+
+    QVERIFY(runElsewhere(h.fixture.folder(), commandLine));
+    h.platform.setAnswerOkByDefault(true);
+    next->trigger();
+    const QStringList said = h.platform.takeEvents();
+    QCOMPARE(said.filter(QStringLiteral("BOOK.DAT was changed outside ShelfMark")).size(),
+             told ? 1 : 0);
+    QCOMPARE(h.list()->entries(), after);
+    QCOMPARE(h.window->recordCount(), after.size());
+    QCOMPARE(h.window->currentRecord(), record);
+    if (after.isEmpty()) {
+        // Nothing left to show, and nothing the boxes held may be written back.
+        QCOMPARE(h.title(), QString());
+        QCOMPARE(h.window->shownRecordNumber(), 0);
+        QVERIFY(!next->isEnabled());
+        return;
+    }
+    QCOMPARE(h.title(), after.at(record - 1));
+    QCOMPARE(h.list()->selection(), record - 1);
+
+    // Said once: the steps after it go on quietly through the file as it now is.
+    QAction *onward =
+        h.action(told ? QStringLiteral("mnuRecordNext") : QStringLiteral("mnuRecordPrevious"));
+    onward->trigger();
+    const int then = told ? record + 1 : record - 1;
+    QCOMPARE(h.list()->entries(), after);
+    QCOMPARE(h.title(), after.at(then - 1));
+    QVERIFY(h.platform.events().isEmpty());
+}
+
+// While nothing changes the file, a step reads the record it shows and nothing else, so that
+// it costs the same however many records the file holds.
+void TestNavigation::stepReadsOnlyWhatItShows()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(5000));
+    h.start();
+    const QList<std::pair<const char *, std::function<void()>>> steps = {
+        {"next", [&] { h.action(QStringLiteral("mnuRecordNext"))->trigger(); }},
+        {"previous", [&] { h.action(QStringLiteral("mnuRecordPrevious"))->trigger(); }},
+        {"last", [&] { h.action(QStringLiteral("mnuRecordLast"))->trigger(); }},
+        {"first", [&] { h.action(QStringLiteral("mnuRecordFirst"))->trigger(); }},
+        {"pick", [&] { h.list()->pickRow(4000); }},
+        {"next again", [&] { h.action(QStringLiteral("mnuRecordNext"))->trigger(); }},
+    };
+    for (const auto &[name, step] : steps) {
+        const InjectedFault counted = InjectedFault::none();
+        step();
+        // The record shown, and shown again by the pick that ends the step.
+        QVERIFY2(counted.calls(FileOp::Read) <= 2, name);
+    }
+    QCOMPARE(h.window->currentRecord(), 4002);
+    QCOMPARE(h.title(), QStringLiteral("Title 4002"));
+}
+
+// First, Last and a click rebuild nothing while the file stays as it is, but a title changed
+// since shows in the list after them as after Next.
+void TestNavigation::listFollowsTheFileAtJumpsAndPicks()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three", "Four", "Five"}));
+    h.start();
+    const auto changeTitle = [&](int record, const char *title) {
+        return runElsewhere(h.fixture.folder(),
+                            QStringLiteral("printf %1 | dd of=BOOK.DAT bs=1 seek=%2 conv=notrunc"
+                                           " 2>/dev/null")
+                                .arg(QString::fromLatin1(title))
+                                .arg((record - 1) * 999));
+    };
+    QVERIFY(changeTitle(5, "Last5"));
+    h.action(QStringLiteral("mnuRecordLast"))->trigger();
+    QCOMPARE(h.list()->entries(), titles({"One", "Two", "Three", "Four", "Last5"}));
+    QCOMPARE(h.title(), QStringLiteral("Last5"));
+
+    QVERIFY(changeTitle(1, "First"));
+    h.action(QStringLiteral("mnuRecordFirst"))->trigger();
+    QCOMPARE(h.list()->entries(), titles({"First", "Two", "Three", "Four", "Last5"}));
+    QCOMPARE(h.title(), QStringLiteral("First"));
+
+    // The click takes the entry as it was shown; the list then shows the file.
+    QVERIFY(changeTitle(4, "Four4"));
+    h.list()->pickRow(2);
+    QCOMPARE(h.list()->entries(), titles({"First", "Two", "Three", "Four4", "Last5"}));
+    QCOMPARE(h.window->currentRecord(), 3);
+    QVERIFY(h.platform.events().isEmpty());
 }
 
 QTEST_MAIN(TestNavigation)

@@ -119,7 +119,7 @@ void TestToolbar::rightPressOnFirstPopsUpOptions()
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two")});
     h.start();
-    h.list()->setSelection(1);
+    h.list()->pickRow(1);
     const ToolbarButton *first = h.window->ui().toolbarButton(QStringLiteral("First"));
     QTest::mousePress(first->button, Qt::RightButton);
     QVERIFY(pictureOf(first->button) == pictureOf(first->down));
@@ -271,7 +271,7 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     h.start();
-    h.list()->setSelection(1);
+    h.list()->pickRow(1);
     // Each dialog is left without a change, the delete and restore questions answered No, and
     // the backup goes to a drive A: that is not there; the caption is what is looked at.
     const QMap<QString, QString> leaveWith = {

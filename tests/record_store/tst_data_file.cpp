@@ -20,6 +20,9 @@ class TestDataFile : public QObject
 
 private slots:
     void titleSlotsTellWhatChanged();
+    void titleSlotsFindTheFirst_data();
+    void titleSlotsFindTheFirst();
+    void titleSlotsOfALargeFile();
     void missingFileIsCreatedEmpty();
     void countsByFileLength_data();
     void countsByFileLength();
@@ -315,34 +318,107 @@ void TestDataFile::titleSlotsTellWhatChanged()
     CatalogueFixture fixture;
     DataFile file = fixture.openDataFile(numberedTitles(3));
     const auto slot = [](const QByteArray &title) { return title.leftJustified(70, ' '); };
-    QByteArray packed;
+    TitleSlots packed;
     QList<qsizetype> changed;
     QVERIFY(file.readTitleSlots(3, packed, &changed));
-    QCOMPARE(packed, slot("Title 1") + slot("Title 2") + slot("Title 3"));
-    QCOMPARE(changed, (QList<qsizetype>{0, 1, 2}));
-
-    QVERIFY(file.readTitleSlots(3, packed, &changed));
+    QCOMPARE(packed.bytes(), slot("Title 1") + slot("Title 2") + slot("Title 3"));
+    // All three are new, none changed.
     QCOMPARE(changed, QList<qsizetype>());
 
     QVERIFY(file.WriteRecord(2, makeRecord("Other")));
     QVERIFY(file.readTitleSlots(3, packed, &changed));
     QCOMPARE(changed, QList<qsizetype>{1});
-    QCOMPARE(DataFile::findTitleSlot(packed, "Other"), qsizetype(1));
-    QCOMPARE(DataFile::findTitleSlot(packed, "Other "), qsizetype(-1));
-    QCOMPARE(DataFile::findTitleSlot(packed, "Othe"), qsizetype(-1));
+    QCOMPARE(packed.find("Other"), qsizetype(1));
+    QCOMPARE(packed.find("Other "), qsizetype(-1));
+    QCOMPARE(packed.find("Othe"), qsizetype(-1));
 
-    // A partial last record: its missing bytes read as spaces, and the count changed.
+    // A partial last record: its missing bytes read as spaces; the first three are as they were.
     fixture.writeBytes(fixture.bytes() + QByteArray("Half"));
     QVERIFY(file.readTitleSlots(4, packed, &changed));
-    QCOMPARE(packed.right(70), slot("Half"));
-    QCOMPARE(changed, (QList<qsizetype>{0, 1, 2, 3}));
+    QCOMPARE(packed.slot(3).toByteArray(), slot("Half"));
+    QCOMPARE(changed, QList<qsizetype>());
+
+    // Fewer records, one of them changed.
+    QVERIFY(file.WriteRecord(1, makeRecord("First")));
+    QVERIFY(file.readTitleSlots(2, packed, &changed));
+    QCOMPARE(packed.bytes(), slot("First") + slot("Other"));
+    QCOMPARE(changed, QList<qsizetype>{0});
 
     // A failed read keeps what was read before it.
     {
         InjectedFault fault(FileOp::Read, EIO);
         QVERIFY(!file.readTitleSlots(4, packed, &changed).ok());
     }
-    QCOMPARE(packed, QByteArray());
+    QCOMPARE(packed.bytes(), QByteArray());
+}
+
+// The first slot holding a title, found through the hashes: it must agree with a plain walk
+// wherever titles repeat, differ only in case or in their last byte, or are empty.
+void TestDataFile::titleSlotsFindTheFirst_data()
+{
+    QTest::addColumn<QByteArrayList>("titles");
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<qsizetype>("place");
+
+    const QByteArrayList many = [] {
+        QByteArrayList titles;
+        for (int i = 0; i < 200; ++i)
+            titles.append("Book " + QByteArray::number(i));
+        titles[150] = "Book 7";
+        titles[170] = "";
+        return titles;
+    }();
+    QTest::newRow("first of two, early") << many << QByteArray("Book 7") << qsizetype(7);
+    QTest::newRow("past a run of 64") << many << QByteArray("Book 199") << qsizetype(199);
+    QTest::newRow("empty title") << many << QByteArray("") << qsizetype(170);
+    QTest::newRow("none") << many << QByteArray("Book 200") << qsizetype(-1);
+    QTest::newRow("case differs") << QByteArrayList{"dune", "Dune"} << QByteArray("Dune")
+                                  << qsizetype(1);
+    const QByteArray full(70, 'x');
+    QTest::newRow("all 70 bytes count")
+        << QByteArrayList{full.left(69) + 'y', full} << full << qsizetype(1);
+    QTest::newRow("longer than a slot") << QByteArrayList{full} << full + 'x' << qsizetype(-1);
+}
+
+void TestDataFile::titleSlotsFindTheFirst()
+{
+    QFETCH(QByteArrayList, titles);
+    QFETCH(QByteArray, title);
+    QFETCH(qsizetype, place);
+    TitleSlots packed;
+    for (const QByteArray &each : titles)
+        packed.append(each);
+    QCOMPARE(packed.find(title), place);
+}
+
+// Large enough to be read in parts side by side: the parts must join up in record order.
+void TestDataFile::titleSlotsOfALargeFile()
+{
+    CatalogueFixture fixture;
+    constexpr int count = 140000;
+    DataFile file = fixture.openDataFile(numberedTitles(count));
+    TitleSlots packed;
+    QList<qsizetype> changed;
+    QVERIFY(file.readTitleSlots(count, packed, &changed));
+    QCOMPARE(packed.count(), qsizetype(count));
+    for (const int number : {1, 65536, 70000, 70001, 139999, count})
+        QCOMPARE(trimTrailingSpaces(packed.slot(number - 1)).toByteArray(),
+                 "Title " + QByteArray::number(number));
+    QCOMPARE(packed.find("Title 140000"), qsizetype(count - 1));
+
+    // Changes far apart, in different parts, come back in order.
+    for (const int number : {3, 80000, 139000})
+        QVERIFY(file.WriteRecord(number, makeRecord("Changed " + QByteArray::number(number))));
+    QVERIFY(file.readTitleSlots(count, packed, &changed));
+    QCOMPARE(changed, (QList<qsizetype>{2, 79999, 138999}));
+    QCOMPARE(packed.find("Changed 80000"), qsizetype(79999));
+
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        const IoResult failed = file.readTitleSlots(count, packed, &changed);
+        QCOMPARE(failed.reason(), QString::fromLocal8Bit(strerror(EIO)));
+    }
+    QCOMPARE(packed.count(), qsizetype(0));
 }
 
 QTEST_APPLESS_MAIN(TestDataFile)

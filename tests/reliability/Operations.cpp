@@ -94,7 +94,7 @@ void prepare(Operation operation, MainWindow &window, ScriptedPlatform &platform
         });
         break;
     case Operation::Update: {
-        list->setSelection(4);
+        list->pickRow(4);
         FieldBox *title = window.fieldBox(Field::Title);
         title->setFocus();
         QTest::keyClick(title, Qt::Key_End, Qt::ControlModifier);
@@ -102,7 +102,7 @@ void prepare(Operation operation, MainWindow &window, ScriptedPlatform &platform
         break;
     }
     case Operation::Delete:
-        list->setSelection(2);
+        list->pickRow(2);
         platform.answerNext(MessageAnswer::Yes);
         break;
     case Operation::Backup: break;

@@ -175,7 +175,7 @@ void TestExternalChange::updateFollowsItsRecordIntoTheNewFile()
     QCOMPARE(after.mid(2 * 999 + 70), (edited + QByteArray(999 - edited.size(), ' ')).mid(70));
 
     // Now the record is changed outside as well: nothing to store it in.
-    window.findChild<IndexList *>(QStringLiteral("lstContents"))->setSelection(0);
+    window.findChild<IndexList *>(QStringLiteral("lstContents"))->pickRow(0);
     FieldBox *title = window.fieldBox(Field::Title);
     title->setFocus();
     QTest::keyClicks(title, QStringLiteral("x"));

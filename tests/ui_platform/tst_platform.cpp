@@ -196,11 +196,11 @@ void TestPlatform::listSelectionWithAndWithoutPick()
     list.showSelection(2);
     QCOMPARE(list.selection(), 2);
     QCOMPARE(picked.count(), 0);
-    list.setSelection(1);
+    list.pickRow(1);
     QCOMPARE(list.selection(), 1);
     QCOMPARE(picked.count(), 1);
     // Selecting the entry that is already selected still runs the pick.
-    list.setSelection(1);
+    list.pickRow(1);
     QCOMPARE(picked.count(), 2);
     QCOMPARE(list.selectedText(), QStringLiteral("Two"));
     list.clear();

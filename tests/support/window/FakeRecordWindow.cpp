@@ -64,7 +64,7 @@ void FakeRecordWindow::rebuildIndexListStepping(int step)
     const int saved = list->selection();
     rebuildIndexList();
     if (list->count() > 0)
-        list->setSelection(std::clamp(saved + step, 0, list->count() - 1));
+        list->pickRow(std::clamp(saved + step, 0, list->count() - 1));
 }
 
 FieldBox *FakeRecordWindow::focusedFieldBox()

@@ -35,7 +35,7 @@ public:
     void DisableRecordCommands() override {}
     void rebuildIndexList() override;
     int indexSelection() const override { return list->selection(); }
-    void selectIndexEntry(int row) override { list->setSelection(row); }
+    void selectIndexEntry(int row) override { list->pickRow(row); }
     void showIndexEntry(int row) override { list->showSelection(row); }
     void focusIndexList() override { list->setFocus(); }
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;

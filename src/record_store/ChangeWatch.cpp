@@ -1,0 +1,132 @@
+#include "ChangeWatch.h"
+
+#include "SystemFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace shelfmark {
+namespace {
+
+constexpr uint32_t kFileEvents =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+constexpr uint32_t kFolderEvents = IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ONLYDIR;
+
+} // namespace
+
+ChangeWatch::ChangeWatch(QString path) : m_path(std::move(path)) {}
+
+ChangeWatch::~ChangeWatch() { stop(); }
+
+bool ChangeWatch::seesOtherWriters(long fileSystemType)
+{
+    switch (static_cast<unsigned long>(fileSystemType)) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE (sshfs, and virtiofs as well)
+    case 0x6A656A63: // virtiofs
+    case 0x00C36400: // Ceph
+    case 0x01021997: // 9P
+    case 0x5346414F: // AFS
+    case 0x73757245: // Coda
+    case 0x564C:     // NCP
+    case 0x7461636F: // OCFS2
+    case 0x01161970: // GFS2
+    case 0x0BD00BD0: // Lustre
+    case 0x786F4256: // VirtualBox shared folders
+        return false;
+    default: return true;
+    }
+}
+
+void ChangeWatch::stop()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = m_fileWatch = m_folderWatch = -1;
+}
+
+ChangeWatch::Times ChangeWatch::timesNow() const
+{
+    Times times;
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+        return times;
+    times.present = true;
+    times.device = info.st_dev;
+    times.inode = info.st_ino;
+    times.size = info.st_size;
+    times.modified = info.st_mtim.tv_sec;
+    times.modifiedNs = info.st_mtim.tv_nsec;
+    times.changed = info.st_ctim.tv_sec;
+    times.changedNs = info.st_ctim.tv_nsec;
+    return times;
+}
+
+void ChangeWatch::restart()
+{
+    stop();
+    m_changed = false;
+    // The file a link leads to is the one that changes; its name is what its folder reports.
+    const QString target = SystemFile::finalPath(m_path);
+    const QFileInfo info(target);
+    m_name = QFile::encodeName(info.fileName());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    struct statfs system {
+    };
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd >= 0 && ::statfs(folder.constData(), &system) == 0
+        && seesOtherWriters(static_cast<long>(system.f_type))) {
+        m_folderWatch = ::inotify_add_watch(m_fd, folder.constData(), kFolderEvents);
+        m_fileWatch = ::inotify_add_watch(m_fd, QFile::encodeName(target).constData(), kFileEvents);
+    }
+    // A missing file is watched through its folder alone, which tells when it comes.
+    if (m_folderWatch < 0 || (m_fileWatch < 0 && errno != ENOENT))
+        stop();
+    m_times = timesNow();
+}
+
+bool ChangeWatch::mayHaveChanged()
+{
+    if (m_fd < 0)
+        return true;
+    // Events come whole; a buffer this size holds at least one with the longest name.
+    alignas(struct inotify_event)
+        std::array<char, 16 * (sizeof(struct inotify_event) + NAME_MAX + 1)>
+            buffer;
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno != EAGAIN)
+            m_changed = true;
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const struct inotify_event *>(buffer.data() + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            if (event->wd == m_folderWatch && !(event->mask & (IN_Q_OVERFLOW | IN_IGNORED))) {
+                // Other files of the folder come and go without touching the catalogue.
+                if (event->len == 0 || std::strcmp(event->name, m_name.constData()) != 0)
+                    continue;
+            }
+            m_changed = true;
+        }
+    }
+    return m_changed || timesNow() != m_times;
+}
+
+} // namespace shelfmark

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "BookRecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <vector>
+
+namespace shelfmark {
+
+// The titles of a catalogue as its file holds them, Width bytes each, side by side in record
+// order, with a short hash of each: finding the first record that holds a title then reads
+// two bytes a record instead of seventy, which keeps the lookup of a step cheap at a million
+// records.
+class TitleSlots
+{
+public:
+    static constexpr qsizetype Width = fieldWidth(Field::Title);
+
+    qsizetype count() const { return m_bytes.size() / Width; }
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    QByteArrayView slot(qsizetype place) const
+    {
+        return QByteArrayView(m_bytes).sliced(place * Width, Width);
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+    void clear();
+
+    // Makes the slots count long; new slots are blank until set.
+    void resize(qsizetype count);
+    // Copies Width bytes into place; true when they differ from what it held.
+    bool set(qsizetype place, const char *title);
+    // Adds a trimmed title at the end, padded with blanks (cut to Width).
+    void append(QByteArrayView title);
+
+    // The 0-based place of the first slot whose trimmed title equals title, or -1. A title
+    // that ends with a blank or is longer than a slot is held by none.
+    qsizetype find(QByteArrayView title) const;
+
+private:
+    QByteArray m_bytes;
+    std::vector<quint16> m_hashes;
+};
+
+} // namespace shelfmark
