@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Runs ShelfMark natively on Wayland, as a desktop without an X server would: a real compositor
+# (weston, nested in a private Xvfb, which gives it a keyboard and a pointer; its headless back
+# end has none, and Qt's Wayland plugin crashes on focus there) and QT_QPA_PLATFORM=wayland.
+# Keys go in through X, weston passes them to the program, and the compositor's own list of
+# windows (weston-debug scene-graph) shows what the program has open.
+#   on_wayland.sh PROGRAM [SCREENSHOT.png]
+# Checks: the window comes up; Ctrl+A opens the add dialog; typed text lands in its boxes; a
+# duplicate title brings up the message box, which Return closes; a new title is written to
+# BOOK.DAT; the program is then stopped. Where the compositor cannot be run here it fails
+# under CI=true, and says so and exits 77 (skipped) elsewhere.
+set -euo pipefail
+program=$1
+shot=${2:-}
+
+skip() {
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: $*"
+        exit 1
+    fi
+    echo "SKIPPED: $*"
+    exit 77
+}
+for tool in Xvfb weston weston-debug xdotool; do
+    command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
+done
+[ -n "$(find /usr/lib -path '*/qt6/plugins/platforms/libqwayland*' -print -quit)" ] \
+    || skip "Qt's Wayland plugin is not installed (qt6-wayland)"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2> /dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2> /dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    [ ! -f "$work/weston.log" ] || tail -20 "$work/weston.log"
+    [ ! -f "$work/program.log" ] || cat "$work/program.log"
+    exit 1
+}
+# Waits up to 20 s for a condition (a command) to hold.
+wait_for() {
+    local _
+    for _ in $(seq 200); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$work/books"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# A display number of its own, so that parallel runs never meet.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+# No on-screen keyboard: it would take the keys meant for the program.
+printf '[input-method]\npath=/bin/true\n[shell]\nlocking=false\n' > "$work/weston.ini"
+socket=shelfmark-$$
+weston --backend=x11-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
+    --debug --config="$work/weston.ini" > "$work/weston.log" 2>&1 &
+pids+=($!)
+wait_for test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start"
+export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
+unset QT_QPA_PLATFORMTHEME
+weston-debug proto -o "$work/proto.log" &
+pids+=($!)
+
+# The program's top-level windows as the compositor lists them: "<surface> <width>x<height>
+# <title>". Surface numbers are reused as soon as a window closes: the size tells the windows
+# apart.
+windows_of() {
+    weston-debug scene-graph 2> /dev/null | awk -v pid="$1" '
+        /role xdg_toplevel, PID / {
+            wanted = index($0, "PID " pid ",") > 0
+            surface = $0
+            sub(/.*surface ID /, "", surface)
+            sub(/,.*/, "", surface)
+            title = $0
+            sub(/.*top-level window \047/, "", title)
+            sub(/\047 of .*/, "", title)
+            next
+        }
+        wanted && /position:/ {
+            gsub(/[(),]/, " ")
+            print surface, ($5 - $2) "x" ($6 - $3), title
+            wanted = 0
+        }'
+}
+window_count_is() { [ "$(windows_of "$1" | wc -l)" = "$2" ]; }
+# Which surface has the keyboard, from the compositor's protocol log: keys typed before the
+# compositor hands the keyboard to a new window would go to the one before it.
+keyboard_on() {
+    grep -oE 'wl_keyboard@[0-9]+\.(enter\([0-9]+, wl_surface@[0-9]+|leave)' "$work/proto.log" \
+        | tail -1 | grep -q "wl_surface@$1\$"
+}
+# Waits until the program has COUNT windows, one of them matching PATTERN (and not the
+# optional NOT pattern) with the keyboard; prints its surface.
+#   wait_for_window PID PATTERN COUNT [NOT]
+wait_for_window() {
+    local pid=$1 pattern=$2 not=${4:-^$} surface=
+    for _ in $(seq 200); do
+        if window_count_is "$pid" "$3"; then
+            surface=$(windows_of "$pid" | grep -E "$pattern" | grep -vE -- "$not" | cut -d' ' -f1 \
+                | head -1)
+            [ -n "$surface" ] && keyboard_on "$surface" && { echo "$surface"; return 0; }
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+echo "== the self check on Wayland"
+report=$(cd "$work/books" && timeout 60 "$program" --self-check 2> "$work/self-check.err") \
+    || fail "the self check failed: $report $(cat "$work/self-check.err")"
+grep -q '^window: "ShelfMark for Windows 1.1" shown$' <<< "$report" || fail "no window: $report"
+
+echo "== a session driven through the compositor"
+printf '%-999s' 'First' > "$work/books/BOOK.DAT"
+(cd "$work/books" && exec "$program") > "$work/program.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+main=$(wait_for_window "$pid" ' ShelfMark for Windows 1.1$' 1) \
+    || fail "the main window did not appear with the keyboard: $(windows_of "$pid")"
+compositor=
+for window in $(xdotool search --name ''); do
+    case $(xdotool getwindowname "$window") in "Weston Compositor"*) compositor=$window ;; esac
+done
+[ -n "$compositor" ] || fail "weston's window is not found on the X server"
+xdotool windowfocus --sync "$compositor"
+
+xdotool key ctrl+a
+dialog=$(wait_for_window "$pid" "^[0-9]+ [0-9x]+ ShelfMark$" 2) \
+    || fail "Ctrl+A opened no add dialog: $(windows_of "$pid")"
+size=$(windows_of "$pid" | grep "^$dialog " | cut -d' ' -f2)
+echo "the add dialog: $size, where the compositor placed it"
+
+echo "== a duplicate title: the message box"
+xdotool type --delay 30 First
+xdotool key alt+a
+wait_for_window "$pid" "^[0-9]+ [0-9x]+ ShelfMark$" 2 " $size " > /dev/null \
+    || fail "no message box for the duplicate title: $(windows_of "$pid")"
+[ -z "$shot" ] || import -window root "$shot"
+xdotool key Return
+wait_for_window "$pid" ' ShelfMark for Windows 1.1$' 1 > /dev/null \
+    || fail "Return did not close the message box: $(windows_of "$pid")"
+[ "$(stat -c %s "$work/books/BOOK.DAT")" = 999 ] || fail "the refused title was written"
+
+echo "== a new title, typed into the add dialog, lands in the file"
+xdotool key ctrl+a
+wait_for_window "$pid" " $size ShelfMark$" 2 > /dev/null \
+    || fail "Ctrl+A opened no add dialog the second time: $(windows_of "$pid")"
+xdotool type --delay 30 'Typed on Wayland'
+xdotool key Tab
+xdotool type --delay 30 'An author'
+xdotool key alt+a
+written() { [ "$(stat -c %s "$work/books/BOOK.DAT")" = 1998 ]; }
+wait_for written || fail "the new record was not written"
+record=$(tail -c 999 "$work/books/BOOK.DAT")
+[ "${record:0:16}" = 'Typed on Wayland' ] || fail "the typed title is not in the file: ${record:0:70}"
+[ "${record:70:9}" = 'An author' ] || fail "the typed author is not in the file: ${record:70:100}"
+wait_for window_count_is "$pid" 1 || fail "a window is left open: $(windows_of "$pid")"
+[ "$main" = "$(windows_of "$pid" | cut -d' ' -f1)" ] || fail "the main window changed"
+
+kill "$pid"
+wait "$pid" 2> /dev/null || true
+echo "on Wayland: ok"
