@@ -2,6 +2,7 @@
 // wrong where it must, and never writes to the file unasked.
 #include "WindowHarness.h"
 
+#include "FileModes.h"
 #include "InjectedFault.h"
 
 #include "Windows1252.h"
@@ -133,10 +134,8 @@ void TestHostileFiles::notAFile_data()
     QTest::newRow("a directory") << "directory" << QString::fromLocal8Bit(std::strerror(EISDIR));
     QTest::newRow("unreadable (refused by the system)")
         << "refused" << QString::fromLocal8Bit(std::strerror(EACCES));
-    // Permission bits do not stop root, which CI runs as.
-    if (::geteuid() != 0)
-        QTest::newRow("unreadable (mode 000)")
-            << "mode" << QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("unreadable (mode 000)")
+        << "mode" << QString::fromLocal8Bit(std::strerror(EACCES));
 }
 
 void TestHostileFiles::notAFile()
@@ -150,11 +149,13 @@ void TestHostileFiles::notAFile()
         QVERIFY(QDir().mkpath(h.fixture.path()));
     } else {
         h.fixture.writeTitles({"One", "Two"});
-        if (kind == u"mode")
+        if (kind == u"mode") {
+            SHELFMARK_NEED_FILE_MODES();
             QVERIFY(QFile::setPermissions(h.fixture.path(), QFileDevice::Permissions()));
-        else
+        } else {
             refused.emplace(QList<Fault>{{FileOp::Open, EACCES, 0, QString()},
                                          {FileOp::Create, EACCES, 0, QString()}});
+        }
     }
     const DiskState before = diskState(h.fixture.path(), false);
     h.start();

@@ -3,12 +3,17 @@
 # file-backed PDF queue as the only, default printer; the program's own print command prints
 # into it, and the PDFs are read back with pdftotext, pdffonts and pdfinfo.
 #   on_paper.sh PRINT_DRIVER
-# Exits 77 (skipped) when it cannot run a scheduler here: not root, or cupsd does not start.
+# Exits 77 (skipped) when it cannot run a scheduler here: not root, or cupsd does not start;
+# under CI=true that is a failure instead, so that a green run means printing was checked.
 set -euo pipefail
 driver=$1
 export PATH=/usr/sbin:/sbin:$PATH
 
 skip() {
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: $*"
+        exit 1
+    fi
     echo "SKIPPED: $*"
     exit 77
 }
