@@ -7,7 +7,8 @@
 #   on_wayland.sh PROGRAM [SCREENSHOT.png]
 # Checks: the window comes up; Ctrl+A opens the add dialog; typed text lands in its boxes; a
 # duplicate title brings up the message box, which Return closes; a new title is written to
-# BOOK.DAT; the program is then stopped. Where the compositor cannot be run here it fails
+# BOOK.DAT; the program is then stopped; and a start the launcher cannot make ends in a
+# message box. Where the compositor cannot be run here it fails
 # under CI=true, and says so and exits 77 (skipped) elsewhere.
 set -euo pipefail
 program=$1
@@ -178,4 +179,19 @@ wait_for window_count_is "$pid" 1 || fail "a window is left open: $(windows_of "
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true
+
+echo "== what the desktop launcher cannot do is said in a message box"
+touch "$work/not-a-folder"
+# The launcher starts the program so; a file stands where the data folder would be made.
+XDG_DATA_HOME=$work/not-a-folder "$program" --desktop > "$work/program.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+wait_for_window "$pid" "^[0-9]+ [0-9x]+ ShelfMark$" 1 > /dev/null \
+    || fail "no message box from the launcher: $(windows_of "$pid")"
+xdotool key Return
+status=0
+wait "$pid" || status=$?
+[ "$status" = 2 ] || fail "the program ended with $status after its message, not 2"
+grep -q "Cannot make the folder $work/not-a-folder/shelfmark" "$work/program.log" \
+    || fail "the reason is not on standard error either"
 echo "on Wayland: ok"
