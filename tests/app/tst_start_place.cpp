@@ -9,6 +9,18 @@
 using namespace shelfmark;
 using namespace shelfmark::test;
 
+namespace {
+
+// An empty file at root/relative, with the folders on its way.
+void makeFile(const QString &root, const QString &relative)
+{
+    QVERIFY(QDir(root).mkpath(QFileInfo(relative).path()));
+    QFile file(root + QLatin1Char('/') + relative);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
 // What the command line (or the desktop's launcher) names, and where the program then works.
 class TestStartPlace : public QObject
 {
@@ -23,13 +35,6 @@ private slots:
     void errorIsShownInAMessageBox();
 
 private:
-    void touch(const QString &relative)
-    {
-        QVERIFY(QDir(m_dir.path()).mkpath(QFileInfo(relative).path()));
-        QFile file(m_dir.filePath(relative));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-
     QTemporaryDir m_dir;
 };
 
@@ -130,11 +135,8 @@ void TestStartPlace::places()
     const QString root = dir.path();
     const auto inRoot = [&root](QString text) { return text.replace(QLatin1Char('@'), root); };
     QDir(root).mkpath(QStringLiteral("cwd"));
-    for (const QString &file : files) {
-        QDir(root).mkpath(QFileInfo(file).path());
-        QFile made(root + QLatin1Char('/') + file);
-        QVERIFY(made.open(QIODevice::WriteOnly));
-    }
+    for (const QString &file : files)
+        makeFile(root, file);
 
     const StartPlace place = findStartPlace(
         inRoot(argument), desktop ? StartMode::Desktop : StartMode::Terminal,
@@ -157,7 +159,7 @@ void TestStartPlace::desktopFolderIsMade()
 void TestStartPlace::desktopFolderThatCannotBeMade()
 {
     // A file where the data folder should be: the system's reason reaches the user.
-    touch(QStringLiteral("blocked"));
+    makeFile(m_dir.path(), QStringLiteral("blocked"));
     const QString data = m_dir.filePath(QStringLiteral("blocked"));
     StartPlace place =
         findStartPlace(QString(), StartMode::Desktop, QStringLiteral("/"), data, QString());

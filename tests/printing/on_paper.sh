@@ -9,14 +9,7 @@ set -euo pipefail
 driver=$1
 export PATH=/usr/sbin:/sbin:$PATH
 
-skip() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $*"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/skip.sh"
 [ "$(id -u)" -eq 0 ] || skip "starting a CUPS scheduler needs root"
 for tool in cupsd lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept lp pdftotext pdffonts pdfinfo; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"

@@ -14,14 +14,7 @@ set -euo pipefail
 program=$1
 shot=${2:-}
 
-skip() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $*"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/skip.sh"
 for tool in Xvfb weston weston-debug xdotool; do
     command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
 done
