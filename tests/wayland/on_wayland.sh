@@ -7,7 +7,8 @@
 #   on_wayland.sh PROGRAM [SCREENSHOT.png]
 # Checks: the window comes up; Ctrl+A opens the add dialog; typed text lands in its boxes; a
 # duplicate title brings up the message box, which Return closes; a new title is written to
-# BOOK.DAT; the program is then stopped; and a start the launcher cannot make ends in a
+# BOOK.DAT; a price typed into the main window's box is stored by Update; the program is then
+# stopped; and a start the launcher cannot make ends in a
 # message box. Where the compositor cannot be run here it fails
 # under CI=true, and says so and exits 77 (skipped) elsewhere.
 set -euo pipefail
@@ -167,8 +168,17 @@ wait_for written || fail "the new record was not written"
 record=$(tail -c 999 "$work/books/BOOK.DAT")
 [ "${record:0:16}" = 'Typed on Wayland' ] || fail "the typed title is not in the file: ${record:0:70}"
 [ "${record:70:9}" = 'An author' ] || fail "the typed author is not in the file: ${record:70:100}"
-wait_for window_count_is "$pid" 1 || fail "a window is left open: $(windows_of "$pid")"
+wait_for_window "$pid" ' ShelfMark for Windows 1.1$' 1 > /dev/null \
+    || fail "the main window is not back with the keyboard: $(windows_of "$pid")"
 [ "$main" = "$(windows_of "$pid" | cut -d' ' -f1)" ] || fail "the main window changed"
+
+echo "== typed into a field box of the main window, stored with Update"
+# The add leaves the keyboard in the index list; the Price box comes just before it.
+xdotool key shift+Tab
+xdotool type --delay 30 '9.99'
+xdotool key alt+u
+priced() { record=$(tail -c 999 "$work/books/BOOK.DAT") && [ "${record:984:15}" = '9.99           ' ]; }
+wait_for priced || fail "the typed price is not in the file: ${record:984:15}"
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true
