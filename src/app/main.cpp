@@ -73,7 +73,8 @@ int main(int argc, char *argv[])
         place = shelfmark::findStartPlace(
             given.value(0),
             parser.isSet(desktop) ? shelfmark::StartMode::Desktop : shelfmark::StartMode::Terminal,
-            QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+            QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"),
+            qEnvironmentVariable("HOME"));
         if (place.ok())
             shelfmark::enterStartPlace(place);
     }
