@@ -8,9 +8,8 @@
 # Checks: the window comes up; Ctrl+A opens the add dialog; typed text lands in its boxes; a
 # duplicate title brings up the message box, which Return closes; a new title is written to
 # BOOK.DAT; a price typed into the main window's box is stored by Update; the program is then
-# stopped; and a start the launcher cannot make ends in a
-# message box. Where the compositor cannot be run here it fails
-# under CI=true, and says so and exits 77 (skipped) elsewhere.
+# stopped; and a start the launcher cannot make shows a message box. Where the compositor
+# cannot be run here it fails under CI=true, and says so and exits 77 (skipped) elsewhere.
 set -euo pipefail
 program=$1
 shot=${2:-}
