@@ -30,12 +30,15 @@ fi
 start=$(date +%s)
 work=$(mktemp -d)
 pid=
+installed=
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300)
+# A failed check still takes its package away again, so that the next run can install it.
 cleanup() {
     [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    [ -z "$installed" ] || "${apt[@]}" remove shelfmark > /dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300)
 
 echo "== package: build"
 rm -f "$build"/shelfmark_*.deb
@@ -57,6 +60,7 @@ grep -v '^running with root privileges' "$work/lintian.log" || true
 [ "$linted" = 0 ] || fail "lintian found an error or a warning"
 
 echo "== package: install $(basename "$deb")"
+installed=yes
 "${apt[@]}" install "$deb" > "$work/install.log" 2>&1 || {
     cat "$work/install.log"
     fail "apt-get install failed"
@@ -129,6 +133,7 @@ echo "== package: remove"
     cat "$work/remove.log"
     fail "apt-get remove failed"
 }
+installed=
 if dpkg-query -W -f='${Status}' shelfmark 2>/dev/null | grep -q 'installed'; then
     fail "shelfmark is still installed: $(dpkg-query -W -f='${Status}' shelfmark)"
 fi
