@@ -16,7 +16,7 @@ set(layers_app app main_window finding printing services ui_platform record_stor
 set(layers_tools tools record_store)
 set(layers_test_core support/core record_store)
 set(layers_test_tools tools support/core record_store)
-set(layers_test_window support/window support/core main_window finding printing services
+set(layers_test_window support/window support/core app main_window finding printing services
     ui_platform record_store)
 
 # Folder -> the Qt modules it may use.

@@ -8,7 +8,9 @@ packages=(
   libqt6svg6
   g++ cmake ninja-build clang-format xvfb xauth xdotool fonts-liberation fonts-liberation2 poppler-utils
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
-  appstream desktop-file-utils dpkg-dev
+  appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin
+  shared-mime-info xdg-utils libfile-mimeinfo-perl
+  qt6-wayland weston imagemagick
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that every file lands in its usual
 # place, and that the desktop launcher makes the user's catalogue folder and starts the
-# installed program there, which finds its installed help.
+# installed program there, which finds its installed help; that a BOOK.DAT handed to the
+# launcher (as a file manager does) is the catalogue opened; and that what cannot be opened
+# ends the program with its reason.
 #   install_tree.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -25,22 +27,31 @@ done
 for file in share/shelfmark/help/shelfmark.qhc share/shelfmark/help/shelfmark.qch \
     share/applications/org.shelfmark.ShelfMark.desktop \
     share/metainfo/org.shelfmark.ShelfMark.metainfo.xml \
+    share/mime/packages/org.shelfmark.ShelfMark.xml \
     share/icons/hicolor/scalable/apps/org.shelfmark.ShelfMark.svg \
-    share/man/man1/shelfmark-export.1; do
+    share/doc/shelfmark/copyright share/doc/shelfmark/changelog.Debian.gz; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
+for page in shelfmark shelfmark-desktop shelfmark-export; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no gzipped man page $page.1"
+done
+for size in 16 24 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/org.shelfmark.ShelfMark.png
+    file "$icon" | grep -q "PNG image data, $size x $size," || fail "no $size px icon: $(file "$icon")"
+done
 
-# Starts the installed launcher with the given XDG_DATA_HOME ("-" for none) and a HOME of its
-# own; prints what the program reported.
+# Starts the installed launcher with the given XDG_DATA_HOME ("-" for none), a HOME of its
+# own and any further arguments; prints what the program reported.
 launch() {
     local home=$work/home
     mkdir -p "$home"
-    local env=(env -u XDG_DATA_HOME HOME="$home" SHELFMARK_SELF_CHECK=1 QT_QPA_PLATFORM=offscreen)
+    local env=(env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen)
     [ "$1" = - ] || env+=(XDG_DATA_HOME="$1")
+    shift
     # Started from elsewhere, as a desktop would: the launcher picks the folder.
-    (cd / && "${env[@]}" "$prefix/bin/shelfmark-desktop") 2> "$work/launch.err" || {
+    (cd / && "${env[@]}" "$prefix/bin/shelfmark-desktop" --self-check "$@") 2> "$work/launch.err" || {
         cat "$work/launch.err" >&2
-        fail "the launcher or the program failed (XDG_DATA_HOME=$1)"
+        fail "the launcher or the program failed: $*"
     }
 }
 
@@ -48,6 +59,7 @@ check_folder() {
     local folder=$1 report=$2
     [ -f "$folder/BOOK.DAT" ] || fail "no catalogue in $folder: $report"
     grep -q '^window: "ShelfMark for Windows 1.1" shown$' <<< "$report" || fail "no window: $report"
+    grep -qx "catalogue: $folder/BOOK.DAT" <<< "$report" || fail "not the catalogue in $folder: $report"
     grep -qx "help: $prefix/share/shelfmark/help/shelfmark.qhc (found)" <<< "$report" \
         || fail "the installed help is not the one found: $report"
 }
@@ -63,5 +75,22 @@ rm -rf "$work/home/.local"
 report=$(launch relative/data)
 check_folder "$work/home/.local/share/shelfmark" "$report"
 [ ! -e /relative ] || fail "a relative XDG_DATA_HOME was used"
+
+# A catalogue on a stick, as the file manager hands it over: the program works in its folder.
+mkdir -p "$work/stick"
+printf '%-999s' 'A title on the stick' > "$work/stick/BOOK.DAT"
+report=$(launch "$work/data" "$work/stick/BOOK.DAT")
+check_folder "$work/stick" "$report"
+[ "$(stat -c %s "$work/stick/BOOK.DAT")" = 999 ] || fail "the catalogue on the stick was changed"
+
+# What is not a catalogue is refused with its reason, and no window opens.
+touch "$work/stick/notes.txt"
+for target in "$work/stick/notes.txt" "$work/gone/BOOK.DAT"; do
+    status=0
+    report=$(cd / && QT_QPA_PLATFORM=offscreen "$prefix/bin/shelfmark" --self-check "$target") \
+        || status=$?
+    [ "$status" = 2 ] || fail "$target: exit status $status, not 2: $report"
+    grep -q "^error: .*$target" <<< "$report" || fail "$target: no reason given: $report"
+done
 
 echo "installed tree and launcher: ok"

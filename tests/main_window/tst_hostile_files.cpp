@@ -2,6 +2,7 @@
 // wrong where it must, and never writes to the file unasked.
 #include "WindowHarness.h"
 
+#include "FileModes.h"
 #include "InjectedFault.h"
 
 #include "Windows1252.h"
@@ -143,10 +144,8 @@ void TestHostileFiles::notAFile_data()
                .arg(Catalogue::MaxRecords);
     QTest::newRow("unreadable (refused by the system)")
         << "refused" << QString::fromLocal8Bit(std::strerror(EACCES));
-    // Permission bits do not stop root, which CI runs as.
-    if (::geteuid() != 0)
-        QTest::newRow("unreadable (mode 000)")
-            << "mode" << QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("unreadable (mode 000)")
+        << "mode" << QString::fromLocal8Bit(std::strerror(EACCES));
 }
 
 void TestHostileFiles::notAFile()
@@ -166,11 +165,13 @@ void TestHostileFiles::notAFile()
         QVERIFY(file.resize(qint64(Catalogue::MaxRecords + 1) * 999));
     } else {
         h.fixture.writeTitles({"One", "Two"});
-        if (kind == u"mode")
+        if (kind == u"mode") {
+            SHELFMARK_NEED_FILE_MODES();
             QVERIFY(QFile::setPermissions(h.fixture.path(), QFileDevice::Permissions()));
-        else
+        } else {
             refused.emplace(QList<Fault>{{FileOp::Open, EACCES, 0, QString()},
                                          {FileOp::Create, EACCES, 0, QString()}});
+        }
     }
     const DiskState before = diskState(h.fixture.path(), false);
     h.start();

@@ -3,15 +3,13 @@
 # file-backed PDF queue as the only, default printer; the program's own print command prints
 # into it, and the PDFs are read back with pdftotext, pdffonts and pdfinfo.
 #   on_paper.sh PRINT_DRIVER
-# Exits 77 (skipped) when it cannot run a scheduler here: not root, or cupsd does not start.
+# Exits 77 (skipped) when it cannot run a scheduler here: not root, or cupsd does not start;
+# under CI=true that is a failure instead, so that a green run means printing was checked.
 set -euo pipefail
 driver=$1
 export PATH=/usr/sbin:/sbin:$PATH
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/skip.sh"
 [ "$(id -u)" -eq 0 ] || skip "starting a CUPS scheduler needs root"
 for tool in cupsd lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept lp pdftotext pdffonts pdfinfo; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"

@@ -1,5 +1,6 @@
 #include "CatalogueFixture.h"
 #include "DataFile.h"
+#include "FileModes.h"
 #include "InjectedFault.h"
 
 #include <QDir>
@@ -272,8 +273,7 @@ void TestDataFile::readOnlyFileOpensForReading()
 
 void TestDataFile::readOnlyFileForReal()
 {
-    if (geteuid() == 0)
-        QSKIP("file permissions do not bind root; the injected refusal covers this path");
+    SHELFMARK_NEED_FILE_MODES();
     CatalogueFixture fixture;
     fixture.writeTitles(numberedTitles(1));
     QVERIFY(QFile::setPermissions(fixture.path(), QFile::ReadOwner));

@@ -1,5 +1,6 @@
 #include "CatalogueFixture.h"
 #include "DataFile.h"
+#include "FileModes.h"
 #include "FileSteps.h"
 #include "InjectedFault.h"
 
@@ -306,7 +307,7 @@ void TestRewrite::readOnlyCatalogue()
     fixture.writeTitles(numberedTitles(3));
     const QByteArray before = fixture.bytes();
     DataFile file(fixture.path());
-    if (geteuid() == 0) {
+    if (!fileModesBind()) {
         // Root opens any file for writing: refuse it as the system would for a read-only file.
         InjectedFault fault(FileOp::Create, EACCES, QStringLiteral("BOOK.DAT"));
         QVERIFY(!file.OpenDataFile());
@@ -330,8 +331,7 @@ void TestRewrite::readOnlyCatalogue()
 
 void TestRewrite::readOnlyFolder()
 {
-    if (geteuid() == 0)
-        QSKIP("root writes to read-only folders");
+    SHELFMARK_NEED_FILE_MODES();
     CatalogueFixture fixture;
     DataFile file = fixture.openDataFile(numberedTitles(3));
     const QByteArray before = fixture.bytes();
