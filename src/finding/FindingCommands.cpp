@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "RecordNumber.h"
 #include "RecordWindow.h"
+#include "TitleSlots.h"
 #include "Windows1252.h"
 #include "YesNoDialog.h"
 
@@ -19,6 +20,8 @@
 #include <QPalette>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace shelfmark {
@@ -263,8 +266,14 @@ void ShowSortedIndex(RecordWindow &window)
 {
     const Catalogue &catalogue = window.catalogue();
     QStringList titles;
-    if (!window.report(catalogue.readTitles(titles)))
+    // The index list's titles, when they are the file's, spare reading it again.
+    if (const TitleSlots *known = window.titlesAsInFile()) {
+        titles.reserve(known->count());
+        for (qsizetype place = 0; place < known->count(); ++place)
+            titles.append(decodeWindows1252(trimTrailingSpaces(known->slot(place))));
+    } else if (!window.report(catalogue.readTitles(titles))) {
         return;
+    }
     SortDialog dialog(window.platform(), window.dialogParent());
     dialog.setTitles(titles);
     dialog.lblLabel->setText(QStringLiteral("Sorted Index:"));
@@ -281,13 +290,31 @@ void ShowRecordsByType(RecordWindow &window)
     if (chosen.isEmpty())
         return;
 
+    // Only the Type field is looked at, as bytes: padded to its width, as a record holding the
+    // chosen type has it, so one comparison tells. A type no record can hold matches none.
+    const FieldLayout type = fieldLayout(Field::Type);
     const QByteArray stored = encodeWindows1252(chosen);
+    const bool storable = stored.size() <= type.width && !stored.endsWith(' ');
+    const QByteArray padded = stored + QByteArray(type.width - std::min(stored.size(), qsizetype(type.width)), ' ');
+    const Catalogue &catalogue = window.catalogue();
+    std::vector<QList<QByteArray>> found(size_t(catalogue.partsFrom(1)));
+    qint32 none = 0;
+    const IoResult result = catalogue.findRecord(
+        1,
+        [&](int part, qint32, QByteArrayView bytes) {
+            if (storable
+                && std::memcmp(bytes.data() + type.offset, padded.constData(), size_t(type.width))
+                       == 0)
+                found[size_t(part)].append(
+                    trimTrailingSpaces(bytes.first(fieldWidth(Field::Title))).toByteArray());
+            return false;
+        },
+        none);
     QStringList titles;
-    const IoResult result = window.catalogue().scan(1, [&](qint32, const BookRecord &record) {
-        if (record.FieldText(Field::Type) == stored)
-            titles.append(decodeWindows1252(record.FieldText(Field::Title)));
-        return false;
-    });
+    for (const QList<QByteArray> &part : found) {
+        for (const QByteArray &title : part)
+            titles.append(decodeWindows1252(title));
+    }
     if (!window.report(result))
         return;
     if (titles.isEmpty()) {
