@@ -295,7 +295,8 @@ void ShowRecordsByType(RecordWindow &window)
     const FieldLayout type = fieldLayout(Field::Type);
     const QByteArray stored = encodeWindows1252(chosen);
     const bool storable = stored.size() <= type.width && !stored.endsWith(' ');
-    const QByteArray padded = stored + QByteArray(type.width - std::min(stored.size(), qsizetype(type.width)), ' ');
+    const QByteArray padded =
+        stored + QByteArray(type.width - std::min(stored.size(), qsizetype(type.width)), ' ');
     const Catalogue &catalogue = window.catalogue();
     std::vector<QList<QByteArray>> found(size_t(catalogue.partsFrom(1)));
     qint32 none = 0;

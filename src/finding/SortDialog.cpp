@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "InParts.h"
 #include "PlainLabel.h"
 #include "ShapeOutline.h"
 #include "Twips.h"
@@ -15,8 +16,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace shelfmark {
@@ -55,24 +54,6 @@ QCollator titleCollator()
     return collator;
 }
 
-// Runs work(0) to work(parts - 1), the first here and each other on a thread of its own (here,
-// when no thread can be had).
-template <typename Work> void runInParts(int parts, Work &&work)
-{
-    std::vector<std::thread> threads;
-    for (int part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(work, part);
-        } catch (const std::system_error &) {
-            work(part);
-        }
-    }
-    if (parts > 0)
-        work(0);
-    for (std::thread &thread : threads)
-        thread.join();
-}
-
 } // namespace
 
 QStringList sortedTitles(const QStringList &titles)
@@ -83,9 +64,7 @@ QStringList sortedTitles(const QStringList &titles)
     // as many ranges; each part sorts its titles into the ranges, and each range is sorted on
     // a thread of its own: no thread waits for one long last merge.
     const qsizetype count = titles.size();
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const int parts = int(std::clamp<qsizetype>(
-        std::min<qsizetype>(count / kTitlesPerPart, qsizetype(processors)), 1, kMostParts));
+    const int parts = partCount(count, kTitlesPerPart, kMostParts);
     const auto startOf = [&](int part) { return count * part / parts; };
 
     std::vector<std::vector<QCollatorSortKey>> partKeys(static_cast<size_t>(parts));
@@ -126,9 +105,8 @@ QStringList sortedTitles(const QStringList &titles)
         static_cast<size_t>(parts), std::vector<std::vector<qsizetype>>(size_t(ranges)));
     runInParts(parts, [&](int part) {
         for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
-            const auto range =
-                std::upper_bound(cuts.begin(), cuts.end(), keyOf[size_t(i)], keyLess)
-                - cuts.begin();
+            const auto range = std::upper_bound(cuts.begin(), cuts.end(), keyOf[size_t(i)], keyLess)
+                               - cuts.begin();
             byPart[size_t(part)][size_t(range)].push_back(i);
         }
     });
@@ -149,7 +127,8 @@ QStringList sortedTitles(const QStringList &titles)
             sorted.append(titles.at(i));
     }
     // A hundred thousand keys take a while to free: each part frees its own.
-    runInParts(parts, [&](int part) { std::vector<QCollatorSortKey>().swap(partKeys[size_t(part)]); });
+    runInParts(parts,
+               [&](int part) { std::vector<QCollatorSortKey>().swap(partKeys[size_t(part)]); });
     return sorted;
 }
 

@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "InParts.h"
 #include "ReplacementFile.h"
 #include "Windows1252.h"
 
@@ -14,8 +15,6 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace shelfmark {
@@ -28,14 +27,8 @@ constexpr qint64 kRecordsPerPart = 65536;
 // The same for a walk that looks at each record as it passes (about 16 MB): the look costs as
 // much again as the read, so a thread pays off sooner.
 constexpr qint64 kRecordsPerSearchPart = 16384;
-
-// One part a processor, up to four, each at least perPart records.
-int partCount(qint64 records, qint64 perPart)
-{
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(
-        std::clamp<qint64>(std::min<qint64>(records / perPart, processors), 1, 4));
-}
+// The most parts a file is read in at once.
+constexpr int kMostParts = 4;
 
 QString reasonOf(int error) { return IoResult::reasonFor(error); }
 
@@ -448,23 +441,12 @@ void DataFile::inParts(qint32 first, qint32 count, int parts, ReadPart &&readPar
     const auto firstOf = [&](int part) {
         return static_cast<qint32>(start + records * part / parts);
     };
-    const auto run = [&](int part) { readPart(part, firstOf(part), firstOf(part + 1) - 1); };
-    std::vector<std::thread> threads;
-    for (int part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(run, part);
-        } catch (const std::system_error &) {
-            run(part);
-        }
-    }
-    run(0);
-    for (std::thread &thread : threads)
-        thread.join();
+    runInParts(parts, [&](int part) { readPart(part, firstOf(part), firstOf(part + 1) - 1); });
 }
 
 int DataFile::partsFor(qint32 first, qint32 count)
 {
-    return partCount(qint64(count) - std::max(first, 1) + 1, kRecordsPerSearchPart);
+    return partCount(qint64(count) - std::max(first, 1) + 1, kRecordsPerSearchPart, kMostParts);
 }
 
 IoResult DataFile::findRecord(qint32 first, qint32 count, const PartVisitor &visit,
@@ -535,7 +517,7 @@ IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizet
         IoResult result = IoResult::success();
         QList<qsizetype> changed;
     };
-    std::vector<Part> work(static_cast<size_t>(partCount(records, kRecordsPerPart)));
+    std::vector<Part> work(static_cast<size_t>(partCount(records, kRecordsPerPart, kMostParts)));
     inParts(1, records, int(work.size()), [&](int index, qint32 first, qint32 last) {
         Part &part = work[size_t(index)];
         qsizetype place = first - 1;

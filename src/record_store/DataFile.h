@@ -110,8 +110,7 @@ public:
     // ended so. The result is that of one walk from first on: found is the first record in
     // file order whose visit returned true, or 0; a read failure before it is returned.
     using PartVisitor = std::function<bool(int part, qint32 number, QByteArrayView bytes)>;
-    IoResult findRecord(qint32 first, qint32 count, const PartVisitor &visit,
-                        qint32 &found) const;
+    IoResult findRecord(qint32 first, qint32 count, const PartVisitor &visit, qint32 &found) const;
     // How many parts findRecord() reads records first to count in.
     static int partsFor(qint32 first, qint32 count);
 

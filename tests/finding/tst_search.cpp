@@ -269,13 +269,12 @@ void TestSearch::bytesMatchAsTheBoxText()
                       "\r\n" + QByteArray(1, char(byte)) + "a", QByteArray(1, char(byte)) + "\n"}) {
                     const bool onText = findMatch(mode, boxTextFromField(field), typed).has_value();
                     if (bytesMatch.matches(field) != onText)
-                        QFAIL(qPrintable(
-                            QStringLiteral("typed U+%1, byte %2: ")
-                                .arg(typedCharacter.unicode(), 4, 16, QChar(u'0'))
-                                .arg(byte)
-                            + QString::fromLatin1(field.toPercentEncoding())
-                            + (onText ? QStringLiteral(": only the text matches")
-                                      : QStringLiteral(": only the bytes match"))));
+                        QFAIL(qPrintable(QStringLiteral("typed U+%1, byte %2: ")
+                                             .arg(typedCharacter.unicode(), 4, 16, QChar(u'0'))
+                                             .arg(byte)
+                                         + QString::fromLatin1(field.toPercentEncoding())
+                                         + (onText ? QStringLiteral(": only the text matches")
+                                                   : QStringLiteral(": only the bytes match"))));
                     folded += onText && typedCharacter != decodeWindows1252(field.first(1)).front();
                 }
             }

@@ -139,8 +139,7 @@ void TestTitleLists::order_data()
     QStringList byNameInFileOrder;
     for (const QStringList &titles : byName)
         byNameInFileOrder += titles;
-    QTest::newRow("many titles in many parts keep file order")
-        << scattered << byNameInFileOrder;
+    QTest::newRow("many titles in many parts keep file order") << scattered << byNameInFileOrder;
     QTest::newRow("duplicates all listed")
         << QStringList{"Dune", "Emma", "Dune"} << QStringList{"Dune", "Dune", "Emma"};
     QTest::newRow("blank, digits, then letters")
@@ -423,8 +422,8 @@ void TestTitleLists::sortedIndexShowsTheFileAsItIsNow()
     Shown shown;
     h.platform.onNextDialog(pick(shown, 0));
     h.action(QStringLiteral("mnuRecordDisplay"))->trigger();
-    const QStringList expected = changeInPlace ? QStringList{"Anna", "Dune", "Kim"}
-                                               : QStringList{"Dune", "Emma", "Kim"};
+    const QStringList expected =
+        changeInPlace ? QStringList{"Anna", "Dune", "Kim"} : QStringList{"Dune", "Emma", "Kim"};
     QCOMPARE(shown.titles, expected);
     QCOMPARE(h.title(), expected.first());
     QCOMPARE(h.list()->entry(h.list()->selection()), expected.first());
