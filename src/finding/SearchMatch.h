@@ -45,9 +45,9 @@ public:
 private:
     bool m_wholeField = false;
     bool m_usable = true;
-    // The typed text as letters (see letterOf); empty when it holds a character that no byte
-    // of the file stands for, which nothing can match.
+    // The typed text as letters, one for each character.
     std::vector<qint16> m_letters;
+    // The typed text holds a character that no byte of the file stands for: nothing matches.
     bool m_impossible = false;
 };
 

@@ -15,7 +15,6 @@
 #include <QStringListModel>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace shelfmark {
