@@ -12,12 +12,17 @@
 #include "Platform.h"
 #include "RecordNumber.h"
 #include "RecordWindow.h"
+#include "TitleSlots.h"
 #include "Windows1252.h"
 #include "YesNoDialog.h"
 
 #include <QLabel>
 #include <QPalette>
 #include <QTextCursor>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace shelfmark {
 namespace {
@@ -64,7 +69,8 @@ class SearchRun
 {
 public:
     SearchRun(RecordWindow &window, const SearchMode *mode, QString typed)
-        : m_window(window), m_mode(mode), m_typed(std::move(typed))
+        : m_window(window), m_mode(mode), m_typed(std::move(typed)),
+          m_bytesMatch(mode ? *mode : searchModes().front(), m_typed)
     {}
 
     void run()
@@ -87,21 +93,58 @@ private:
         {
             // Normal again before anything is asked or shown.
             BusyPointer busy(m_window.platform());
-            result = catalogue.scan(first, [&](qint32 number, const BookRecord &record) {
-                const std::optional<qsizetype> found =
-                    findMatch(*m_mode, boxTextFromField(record.FieldText(m_mode->field)), m_typed);
-                if (!found)
-                    return false;
-                matched = number;
-                at = *found;
-                return true;
-            });
+            result = m_bytesMatch.usable() ? findOnBytes(first, matched, at)
+                                           : findDecoded(first, matched, at);
         }
         if (!m_window.report(result))
             return Found::Failed;
         if (matched == 0)
             return showRecordOnly(m_window, catalogue.count()) ? Found::Nothing : Found::Failed;
         return showRecordOnly(m_window, matched) ? Found::Match : Found::Failed;
+    }
+
+    // Decoding each record's field costs more than reading it: the walk looks at the bytes,
+    // in parts side by side, and decodes only the field that matched, for the match's place.
+    IoResult findOnBytes(qint32 first, qint32 &matched, qsizetype &at) const
+    {
+        const Catalogue &catalogue = m_window.catalogue();
+        const FieldLayout layout = fieldLayout(m_mode->field);
+        // Each part keeps the record it stopped at and its field.
+        struct Stop {
+            qint32 number = 0;
+            QByteArray field;
+        };
+        std::vector<Stop> stops(size_t(catalogue.partsFrom(first)));
+        const IoResult result = catalogue.findRecord(
+            first,
+            [&](int part, qint32 number, QByteArrayView bytes) {
+                const QByteArrayView field =
+                    trimTrailingSpaces(bytes.sliced(layout.offset, layout.width));
+                if (!m_bytesMatch.matches(field))
+                    return false;
+                stops[size_t(part)] = {number, field.toByteArray()};
+                return true;
+            },
+            matched);
+        for (const Stop &stop : stops) {
+            if (matched != 0 && stop.number == matched)
+                at = findMatch(*m_mode, boxTextFromField(stop.field), m_typed).value_or(0);
+        }
+        return result;
+    }
+
+    // A typed line break matches each of the ways the file may hold one: on the box text.
+    IoResult findDecoded(qint32 first, qint32 &matched, qsizetype &at) const
+    {
+        return m_window.catalogue().scan(first, [&](qint32 number, const BookRecord &record) {
+            const std::optional<qsizetype> found =
+                findMatch(*m_mode, boxTextFromField(record.FieldText(m_mode->field)), m_typed);
+            if (!found)
+                return false;
+            matched = number;
+            at = *found;
+            return true;
+        });
     }
 
     // False when the command ends inside the scan, with nothing more to report.
@@ -167,6 +210,7 @@ private:
     RecordWindow &m_window;
     const SearchMode *m_mode;
     const QString m_typed;
+    const FieldBytesMatch m_bytesMatch;
     // 1 for nothing found, 2 for the match of a single-match mode, 1 + 2 per stepping match.
     qint32 m_tally = 1;
     qint32 m_lastMatch = 0;
@@ -222,8 +266,14 @@ void ShowSortedIndex(RecordWindow &window)
 {
     const Catalogue &catalogue = window.catalogue();
     QStringList titles;
-    if (!window.report(catalogue.readTitles(titles)))
+    // The index list's titles, when they are the file's, spare reading it again.
+    if (const TitleSlots *known = window.titlesAsInFile()) {
+        titles.reserve(known->count());
+        for (qsizetype place = 0; place < known->count(); ++place)
+            titles.append(decodeWindows1252(trimTrailingSpaces(known->slot(place))));
+    } else if (!window.report(catalogue.readTitles(titles))) {
         return;
+    }
     SortDialog dialog(window.platform(), window.dialogParent());
     dialog.setTitles(titles);
     dialog.lblLabel->setText(QStringLiteral("Sorted Index:"));
@@ -240,13 +290,32 @@ void ShowRecordsByType(RecordWindow &window)
     if (chosen.isEmpty())
         return;
 
+    // Only the Type field is looked at, as bytes: padded to its width, as a record holding the
+    // chosen type has it, so one comparison tells. A type no record can hold matches none.
+    const FieldLayout type = fieldLayout(Field::Type);
     const QByteArray stored = encodeWindows1252(chosen);
+    const bool storable = stored.size() <= type.width && !stored.endsWith(' ');
+    const QByteArray padded =
+        stored + QByteArray(type.width - std::min(stored.size(), qsizetype(type.width)), ' ');
+    const Catalogue &catalogue = window.catalogue();
+    std::vector<QList<QByteArray>> found(size_t(catalogue.partsFrom(1)));
+    qint32 none = 0;
+    const IoResult result = catalogue.findRecord(
+        1,
+        [&](int part, qint32, QByteArrayView bytes) {
+            if (storable
+                && std::memcmp(bytes.data() + type.offset, padded.constData(), size_t(type.width))
+                       == 0)
+                found[size_t(part)].append(
+                    trimTrailingSpaces(bytes.first(fieldWidth(Field::Title))).toByteArray());
+            return false;
+        },
+        none);
     QStringList titles;
-    const IoResult result = window.catalogue().scan(1, [&](qint32, const BookRecord &record) {
-        if (record.FieldText(Field::Type) == stored)
-            titles.append(decodeWindows1252(record.FieldText(Field::Title)));
-        return false;
-    });
+    for (const QList<QByteArray> &part : found) {
+        for (const QByteArray &title : part)
+            titles.append(decodeWindows1252(title));
+    }
     if (!window.report(result))
         return;
     if (titles.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "Colors.h"
 #include "Fonts.h"
+#include "InParts.h"
 #include "PlainLabel.h"
 #include "ShapeOutline.h"
 #include "Twips.h"
@@ -14,7 +15,6 @@
 #include <QStringListModel>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace shelfmark {
@@ -38,31 +38,96 @@ public:
     }
 };
 
+// Titles worth a thread of their own when keying them, and the most threads.
+constexpr qsizetype kTitlesPerPart = 1024;
+constexpr int kMostParts = 8;
+
+// Dictionary order: "Émile" beside "Emile" and "Ärger" among the A's, not after "Zebra".
+// Letter case is ignored and accents count only between titles of the same letters. One fixed
+// locale keeps the list the same on every machine: English (United States), whose order is the
+// Unicode default one, with no tailoring of any one language's alphabet.
+QCollator titleCollator()
+{
+    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 } // namespace
 
 QStringList sortedTitles(const QStringList &titles)
 {
-    // Dictionary order: "Émile" beside "Emile" and "Ärger" among the A's, not after "Zebra".
-    // Letter case is ignored and accents count only between titles of the same letters. One
-    // fixed locale keeps the list the same on every machine: English (United States), whose
-    // order is the Unicode default one, with no tailoring of any one language's alphabet.
-    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // A key per title once is far cheaper than collating both sides of every comparison.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(static_cast<size_t>(titles.size()));
-    for (const QString &title : titles)
-        keys.push_back(collator.sortKey(title));
-    std::vector<qsizetype> order(static_cast<size_t>(titles.size()));
-    std::iota(order.begin(), order.end(), 0);
-    // Stable: titles that compare equal keep the order of the file.
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+    // A key per title once is far cheaper than collating both sides of every comparison, and
+    // making the keys is most of the work, so the titles are cut into parts and each part is
+    // keyed on a thread of its own. Then a few titles picked across the list cut the order into
+    // as many ranges; each part sorts its titles into the ranges, and each range is sorted on
+    // a thread of its own: no thread waits for one long last merge.
+    const qsizetype count = titles.size();
+    const int parts = partCount(count, kTitlesPerPart, kMostParts);
+    const auto startOf = [&](int part) { return count * part / parts; };
+
+    std::vector<std::vector<QCollatorSortKey>> partKeys(static_cast<size_t>(parts));
+    // Each part's keys are its own until all are made, so no thread reads another's.
+    std::vector<const QCollatorSortKey *> keyOf(static_cast<size_t>(count));
+    runInParts(parts, [&](int part) {
+        // A collator of its own: one is not meant to be used by two threads at once.
+        const QCollator collator = titleCollator();
+        std::vector<QCollatorSortKey> &keys = partKeys[size_t(part)];
+        keys.reserve(size_t(startOf(part + 1) - startOf(part)));
+        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i)
+            keys.push_back(collator.sortKey(titles.at(i)));
+        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i)
+            keyOf[size_t(i)] = &keys[size_t(i - startOf(part))];
     });
+    const auto keyLess = [](const QCollatorSortKey *a, const QCollatorSortKey *b) {
+        return a->compare(*b) < 0;
+    };
+    const auto less = [&](qsizetype a, qsizetype b) {
+        return keyLess(keyOf[size_t(a)], keyOf[size_t(b)]);
+    };
+
+    // The cuts: every so many of a sorted sample spread evenly over the list.
+    std::vector<const QCollatorSortKey *> cuts;
+    if (parts > 1) {
+        constexpr qsizetype perRange = 16;
+        const qsizetype samples = qsizetype(parts) * perRange;
+        std::vector<const QCollatorSortKey *> sample;
+        for (qsizetype i = 0; i < samples; ++i)
+            sample.push_back(keyOf[size_t(count * i / samples)]);
+        std::sort(sample.begin(), sample.end(), keyLess);
+        for (int range = 1; range < parts; ++range)
+            cuts.push_back(sample[size_t(range * perRange)]);
+    }
+    const int ranges = int(cuts.size()) + 1;
+    // Titles that compare equal fall in the same range, each part's in file order.
+    std::vector<std::vector<std::vector<qsizetype>>> byPart(
+        static_cast<size_t>(parts), std::vector<std::vector<qsizetype>>(size_t(ranges)));
+    runInParts(parts, [&](int part) {
+        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
+            const auto range = std::upper_bound(cuts.begin(), cuts.end(), keyOf[size_t(i)], keyLess)
+                               - cuts.begin();
+            byPart[size_t(part)][size_t(range)].push_back(i);
+        }
+    });
+    std::vector<std::vector<qsizetype>> inRange(static_cast<size_t>(ranges));
+    runInParts(ranges, [&](int range) {
+        std::vector<qsizetype> &order = inRange[size_t(range)];
+        for (int part = 0; part < parts; ++part)
+            order.insert(order.end(), byPart[size_t(part)][size_t(range)].begin(),
+                         byPart[size_t(part)][size_t(range)].end());
+        // Stable: titles that compare equal keep the order of the file.
+        std::stable_sort(order.begin(), order.end(), less);
+    });
+
     QStringList sorted;
-    sorted.reserve(titles.size());
-    for (qsizetype i : order)
-        sorted.append(titles.at(i));
+    sorted.reserve(count);
+    for (const std::vector<qsizetype> &order : inRange) {
+        for (qsizetype i : order)
+            sorted.append(titles.at(i));
+    }
+    // A hundred thousand keys take a while to free: each part frees its own.
+    runInParts(parts,
+               [&](int part) { std::vector<QCollatorSortKey>().swap(partKeys[size_t(part)]); });
     return sorted;
 }
 

@@ -338,6 +338,16 @@ void MainWindow::PickFromIndexList()
     }
 }
 
+const TitleSlots *MainWindow::titlesAsInFile()
+{
+    // Only the list's own titles, and only when the file is still the one they came from: a
+    // file replaced or resized is told by the pick, after the list, as it always was.
+    if (!m_listHoldsFile || !m_catalogue.checkUnchanged() || !followFile() || !m_listHoldsFile)
+        return nullptr;
+    const TitleSlots &titles = m_ui.lstContents->titleSlots();
+    return titles.count() == m_catalogue.count() ? &titles : nullptr;
+}
+
 void MainWindow::PickFromSortedList(const std::optional<QString> &chosenTitle)
 {
     if (!chosenTitle)

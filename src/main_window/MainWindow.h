@@ -49,6 +49,7 @@ public:
     void showIndexEntry(int row) override;
     void focusIndexList() override;
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
+    const TitleSlots *titlesAsInFile() override;
     FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
     void hideButtonCaption(const QString &button) override;
     bool report(const IoResult &result) override;

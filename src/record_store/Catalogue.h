@@ -81,6 +81,15 @@ public:
     // titles are; a visit that returns true ends the walk.
     using RecordVisitor = std::function<bool(qint32 number, const BookRecord &record)>;
     IoResult scan(qint32 first, const RecordVisitor &visit) const;
+    // The first record from first on for which visit returns true (found, 0 for none), a
+    // large file read in parts side by side (DataFile::findRecord): visit must be safe to run
+    // on several threads at once, each with its own part.
+    IoResult findRecord(qint32 first, const DataFile::PartVisitor &visit, qint32 &found) const
+    {
+        return m_file.findRecord(first, m_count, visit, found);
+    }
+    // How many parts findRecord(first, ...) gives visit.
+    int partsFrom(qint32 first) const { return DataFile::partsFor(first, m_count); }
 
     // The trimmed titles of all records, in file order.
     IoResult readTitles(QStringList &titles) const;

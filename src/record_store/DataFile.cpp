@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "InParts.h"
 #include "ReplacementFile.h"
 #include "Windows1252.h"
 
@@ -8,13 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace shelfmark {
@@ -24,6 +24,11 @@ namespace {
 constexpr qint64 kBlockRecords = 1024;
 // The fewest records worth a thread of their own when reading the titles (about 64 MB).
 constexpr qint64 kRecordsPerPart = 65536;
+// The same for a walk that looks at each record as it passes (about 16 MB): the look costs as
+// much again as the read, so a thread pays off sooner.
+constexpr qint64 kRecordsPerSearchPart = 16384;
+// The most parts a file is read in at once.
+constexpr int kMostParts = 4;
 
 QString reasonOf(int error) { return IoResult::reasonFor(error); }
 
@@ -428,6 +433,64 @@ IoResult DataFile::visitRecords(qint32 first, qint32 count, const RecordVisitor 
         });
 }
 
+template <typename ReadPart>
+void DataFile::inParts(qint32 first, qint32 count, int parts, ReadPart &&readPart)
+{
+    const qint64 start = std::max(first, 1);
+    const qint64 records = std::max<qint64>(qint64(count) - start + 1, 0);
+    const auto firstOf = [&](int part) {
+        return static_cast<qint32>(start + records * part / parts);
+    };
+    runInParts(parts, [&](int part) { readPart(part, firstOf(part), firstOf(part + 1) - 1); });
+}
+
+int DataFile::partsFor(qint32 first, qint32 count)
+{
+    return partCount(qint64(count) - std::max(first, 1) + 1, kRecordsPerSearchPart, kMostParts);
+}
+
+IoResult DataFile::findRecord(qint32 first, qint32 count, const PartVisitor &visit,
+                              qint32 &found) const
+{
+    found = 0;
+    struct Part {
+        qint32 found = 0;
+        IoResult result = IoResult::success();
+    };
+    std::vector<Part> work(static_cast<size_t>(partsFor(first, count)));
+    // The earliest record found so far by any part: a part after it has nothing to add.
+    std::atomic<qint32> earliest = std::numeric_limits<qint32>::max();
+    inParts(first, count, int(work.size()), [&](int index, qint32 partFirst, qint32 last) {
+        Part &part = work[size_t(index)];
+        part.result = forEachBlock(
+            partFirst, last, [&](qint32 start, QByteArrayView block, qint64 records, qint64) {
+                if (earliest.load(std::memory_order_relaxed) < partFirst)
+                    return true;
+                for (qint64 i = 0; i < records; ++i) {
+                    const qint32 number = static_cast<qint32>(start + i);
+                    if (visit(index, number, block.sliced(i * RecordLength, RecordLength))) {
+                        part.found = number;
+                        qint32 seen = earliest.load(std::memory_order_relaxed);
+                        while (number < seen && !earliest.compare_exchange_weak(seen, number)) {
+                        }
+                        return true;
+                    }
+                }
+                return false;
+            });
+    });
+    // As one walk from first on: whatever comes first in file order, a find or a failure.
+    for (const Part &part : work) {
+        if (!part.result)
+            return part.result;
+        if (part.found != 0) {
+            found = part.found;
+            return IoResult::success();
+        }
+    }
+    return IoResult::success();
+}
+
 IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizetype> *changed) const
 {
     // The title is the first field of a record.
@@ -449,25 +512,17 @@ IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizet
     // is read in parts side by side, one a processor (up to four): a million records in about
     // a third of the time. Each part writes only its own slots, and resize() above left them
     // unshared, so no write makes a copy of them.
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const int parts = static_cast<int>(
-        std::clamp<qint64>(std::min<qint64>(records / kRecordsPerPart, processors), 1, 4));
     struct Part {
-        qint32 first = 1;
-        qint32 last = 0;
         qsizetype end = 0;
         IoResult result = IoResult::success();
         QList<qsizetype> changed;
     };
-    std::vector<Part> work(static_cast<size_t>(parts));
-    for (int i = 0; i < parts; ++i) {
-        work[size_t(i)].first = static_cast<qint32>(qint64(records) * i / parts + 1);
-        work[size_t(i)].last = static_cast<qint32>(qint64(records) * (i + 1) / parts);
-    }
-    const auto readPart = [&](Part &part) {
-        qsizetype place = part.first - 1;
-        part.result = forEachBlock(
-            part.first, part.last, [&](qint32, QByteArrayView block, qint64 inBlock, qint64) {
+    std::vector<Part> work(static_cast<size_t>(partCount(records, kRecordsPerPart, kMostParts)));
+    inParts(1, records, int(work.size()), [&](int index, qint32 first, qint32 last) {
+        Part &part = work[size_t(index)];
+        qsizetype place = first - 1;
+        part.result =
+            forEachBlock(first, last, [&](qint32, QByteArrayView block, qint64 inBlock, qint64) {
                 for (qint64 i = 0; i < inBlock; ++i, ++place) {
                     if (packed.set(place, block.data() + i * RecordLength) && place < before)
                         part.changed.append(place);
@@ -475,18 +530,7 @@ IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizet
                 return false;
             });
         part.end = place;
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < work.size(); ++i) {
-        try {
-            threads.emplace_back(readPart, std::ref(work[i]));
-        } catch (const std::system_error &) {
-            readPart(work[i]);
-        }
-    }
-    readPart(work[0]);
-    for (std::thread &thread : threads)
-        thread.join();
+    });
 
     // As one walk from the start would: the first failure ends it, and keeps what came before.
     if (changed)

@@ -103,12 +103,26 @@ public:
     // (the rest reads as spaces). A visit that returns true ends the walk.
     using RecordVisitor = std::function<bool(qint32 number, QByteArrayView bytes)>;
     IoResult visitRecords(qint32 first, qint32 count, const RecordVisitor &visit) const;
+    // The same walk, a large file read in up to four parts side by side. visit runs on the
+    // part's own thread, in file order within the part, and gets the part (0 to parts - 1)
+    // and the record's 999 bytes (the missing ones of a partial last record as spaces). A part
+    // ends at its first visit that returns true, and stops early once an earlier part has
+    // ended so. The result is that of one walk from first on: found is the first record in
+    // file order whose visit returned true, or 0; a read failure before it is returned.
+    using PartVisitor = std::function<bool(int part, qint32 number, QByteArrayView bytes)>;
+    IoResult findRecord(qint32 first, qint32 count, const PartVisitor &visit, qint32 &found) const;
+    // How many parts findRecord() reads records first to count in.
+    static int partsFor(qint32 first, qint32 count);
 
 private:
     // Reads records first to count in blocks; visit(number of the block's first record, bytes,
     // records in the block) returns true to end the walk.
     template <typename Visit>
     IoResult forEachBlock(qint32 first, qint32 count, Visit &&visit) const;
+    // Runs readPart(part, first, last) for records first to count cut into parts pieces, the
+    // first piece on this thread and the others each on a thread of its own.
+    template <typename ReadPart>
+    static void inParts(qint32 first, qint32 count, int parts, ReadPart &&readPart);
     IoResult refusedWrite(qint64 number) const;
     IoResult writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                            const QString &what);

@@ -15,6 +15,7 @@ class Catalogue;
 class FieldBox;
 class IoResult;
 class Platform;
+class TitleSlots;
 
 // What the commands of the program need of the main window: the catalogue with its current
 // record, the display of that record, the index list and the field boxes. The main window
@@ -45,6 +46,11 @@ public:
     // Moves the highlight only; the display stays as it is.
     virtual void showIndexEntry(int row) = 0;
     virtual void focusIndexList() = 0;
+    // The titles of every record as the file holds them, when the index list holds them and
+    // nothing can have changed the file since it read them (the look a step makes); none
+    // otherwise, and then the caller reads the file. A file replaced, or made longer or
+    // shorter, is left for the pick that follows to tell.
+    virtual const TitleSlots *titlesAsInFile() = 0;
 
     // Shows the first record whose title equals the title chosen in a title list, with a beep,
     // and selects its index entry; nothing happens without a choice or a matching record.

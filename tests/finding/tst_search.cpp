@@ -5,6 +5,7 @@
 #include "InjectedFault.h"
 #include "SearchDialog.h"
 #include "SearchMatch.h"
+#include "Windows1252.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -110,6 +111,8 @@ private slots:
     void modeInForceFollowsThePriorityOrder();
     void matchRules_data();
     void matchRules();
+    void bytesMatchAsTheBoxText_data();
+    void bytesMatchAsTheBoxText();
     void searches_data();
     void searches();
     void matchStaysVisibleWhileTheListHasTheFocus();
@@ -231,6 +234,55 @@ void TestSearch::matchRules()
     QVERIFY(mode);
     const std::optional<qsizetype> found = findMatch(*mode, shown, typed);
     QCOMPARE(found ? int(*found) : -1, at);
+}
+
+void TestSearch::bytesMatchAsTheBoxText_data()
+{
+    QTest::addColumn<bool>("wholeField");
+    QTest::newRow("whole field") << true;
+    QTest::newRow("contains") << false;
+}
+
+// Every byte the file may hold against every character it stands for, and a few it does not
+// (Greek mu, the Kelvin sign, long s, dotless i fold onto Latin letters): the walk on bytes
+// and the match on the box text must agree on each, line break bytes included.
+void TestSearch::bytesMatchAsTheBoxText()
+{
+    QFETCH(bool, wholeField);
+    const SearchMode mode{"chk", "", Field::Description, wholeField, true, true};
+    QString typedCharacters = QStringLiteral("\u03bc\u212a\u017f\u0131\u0130\u2028\r");
+    QByteArray all(256, Qt::Uninitialized);
+    for (int byte = 0; byte < 256; ++byte)
+        all[byte] = char(byte);
+    typedCharacters += decodeWindows1252(all);
+    int folded = 0;
+    for (const QChar typedCharacter : typedCharacters) {
+        for (const QString &typed : {QString(typedCharacter), QString(typedCharacter) + u'a'}) {
+            const FieldBytesMatch bytesMatch(mode, typed);
+            // A typed line break is left to the box text.
+            QCOMPARE(bytesMatch.usable(), typedCharacter != u'\n');
+            if (!bytesMatch.usable())
+                continue;
+            for (int byte = 0; byte < 256; ++byte) {
+                for (const QByteArray &field :
+                     {QByteArray(1, char(byte)), "x" + QByteArray(1, char(byte)) + "A",
+                      "\r\n" + QByteArray(1, char(byte)) + "a", QByteArray(1, char(byte)) + "\n"}) {
+                    const bool onText = findMatch(mode, boxTextFromField(field), typed).has_value();
+                    if (bytesMatch.matches(field) != onText)
+                        QFAIL(qPrintable(QStringLiteral("typed U+%1, byte %2: ")
+                                             .arg(typedCharacter.unicode(), 4, 16, QChar(u'0'))
+                                             .arg(byte)
+                                         + QString::fromLatin1(field.toPercentEncoding())
+                                         + (onText ? QStringLiteral(": only the text matches")
+                                                   : QStringLiteral(": only the bytes match"))));
+                    folded += onText && typedCharacter != decodeWindows1252(field.first(1)).front();
+                }
+            }
+        }
+    }
+    // Letter case is folded: many bytes match a character other than their own.
+    QVERIFY(folded > 100);
+    QVERIFY(!FieldBytesMatch(mode, QStringLiteral("a\nb")).usable());
 }
 
 void TestSearch::searches_data()

@@ -4,10 +4,12 @@
 #include "FindingCommands.h"
 #include "InjectedFault.h"
 #include "SortDialog.h"
+#include "TitleSlots.h"
 #include "TypeDialog.h"
 #include "TypeList.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -93,6 +95,8 @@ private slots:
     void byType();
     void byTypePicksAmongAllRecords();
     void throughTheWindow();
+    void sortedIndexShowsTheFileAsItIsNow_data();
+    void sortedIndexShowsTheFileAsItIsNow();
 };
 
 void TestTitleLists::order_data()
@@ -120,6 +124,22 @@ void TestTitleLists::order_data()
     }
     QTest::newRow("many equal but for case keep file order")
         << mixed << byGroup[0] + byGroup[1] + byGroup[2];
+    // Enough titles to be sorted in several parts and ranges: 500 names in 6000 titles, each
+    // name in both cases, scattered over the file.
+    QStringList scattered;
+    QStringList byName[500];
+    for (int i = 0; i < 6000; ++i) {
+        const int name = (i * 7919) % 500;
+        const QString title = QStringLiteral("%1 %2")
+                                  .arg(i % 3 == 0 ? QStringLiteral("Book") : QStringLiteral("book"))
+                                  .arg(name, 3, 10, QChar(u'0'));
+        scattered.append(title);
+        byName[name].append(title);
+    }
+    QStringList byNameInFileOrder;
+    for (const QStringList &titles : byName)
+        byNameInFileOrder += titles;
+    QTest::newRow("many titles in many parts keep file order") << scattered << byNameInFileOrder;
     QTest::newRow("duplicates all listed")
         << QStringList{"Dune", "Emma", "Dune"} << QStringList{"Dune", "Dune", "Emma"};
     QTest::newRow("blank, digits, then letters")
@@ -312,10 +332,12 @@ void TestTitleLists::byType()
     QFETCH(QStringList, titles);
     QFETCH(QString, status);
     FakeRecordWindow window;
-    // Case and leading blanks make another type.
-    window.open(QList<BookRecord>{typed("zeta", "Fiction"), typed("Alpha", "Non-Fiction"),
-                                  typed("Gamma", "fiction"), typed("Delta", "Fiction"),
-                                  typed("Eta", " Fiction"), typed("Beta", "Fiction")});
+    // Case, leading blanks and anything after the type up to the field's last byte make
+    // another type.
+    window.open(QList<BookRecord>{
+        typed("zeta", "Fiction"), typed("Alpha", "Non-Fiction"), typed("Gamma", "fiction"),
+        typed("Delta", "Fiction"), typed("Eta", " Fiction"), typed("Beta", "Fiction"),
+        typed("Theta", QByteArray("Fiction").leftJustified(fieldWidth(Field::Type) - 1) + "s")});
     window.scripted.onNextDialog(chooseType(type));
     Shown shown;
     if (!titles.isEmpty())
@@ -373,6 +395,38 @@ void TestTitleLists::throughTheWindow()
     QCOMPARE(h.indicator(), QStringLiteral("Record  1 of  3"));
     QCOMPARE(h.platform.events(),
              QStringList({"dialog frmSort", "beep", "dialog frmType", "dialog frmSort", "beep"}));
+}
+
+void TestTitleLists::sortedIndexShowsTheFileAsItIsNow_data()
+{
+    QTest::addColumn<bool>("changeInPlace");
+    QTest::newRow("unchanged") << false;
+    QTest::newRow("a title changed in place by another program") << true;
+}
+
+// The window's list spares the sorted index a read of the file only while it holds what the
+// file holds.
+void TestTitleLists::sortedIndexShowsTheFileAsItIsNow()
+{
+    QFETCH(bool, changeInPlace);
+    WindowHarness h;
+    h.fixture.writeTitles({"Kim", "Emma", "Dune"});
+    h.start();
+    if (changeInPlace) {
+        QFile file(h.fixture.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(BookRecord::Size));
+        QCOMPARE(file.write(QByteArray("Anna").leftJustified(TitleSlots::Width, ' ')),
+                 qint64(TitleSlots::Width));
+    }
+    Shown shown;
+    h.platform.onNextDialog(pick(shown, 0));
+    h.action(QStringLiteral("mnuRecordDisplay"))->trigger();
+    const QStringList expected =
+        changeInPlace ? QStringList{"Anna", "Dune", "Kim"} : QStringList{"Dune", "Emma", "Kim"};
+    QCOMPARE(shown.titles, expected);
+    QCOMPARE(h.title(), expected.first());
+    QCOMPARE(h.list()->entry(h.list()->selection()), expected.first());
 }
 
 QTEST_MAIN(TestTitleLists)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 #include <cerrno>
@@ -24,6 +25,8 @@ private slots:
     void titleSlotsFindTheFirst_data();
     void titleSlotsFindTheFirst();
     void titleSlotsOfALargeFile();
+    void findRecordGivesTheFirstInFileOrder_data();
+    void findRecordGivesTheFirstInFileOrder();
     void missingFileIsCreatedEmpty();
     void countsByFileLength_data();
     void countsByFileLength();
@@ -419,6 +422,43 @@ void TestDataFile::titleSlotsOfALargeFile()
         QCOMPARE(failed.reason(), QString::fromLocal8Bit(strerror(EIO)));
     }
     QCOMPARE(packed.count(), qsizetype(0));
+}
+
+void TestDataFile::findRecordGivesTheFirstInFileOrder_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QList<int>>("matching");
+    QTest::addColumn<int>("found");
+    // Four parts of 17500 records: a later part finds its record before an earlier one does.
+    QTest::newRow("earliest of three parts") << 1 << QList<int>{69000, 20000, 52000} << 20000;
+    QTest::newRow("first part wins over the last") << 1 << QList<int>{70000, 17500} << 17500;
+    QTest::newRow("walk starts past a match") << 20001 << QList<int>{20000, 52000} << 52000;
+    QTest::newRow("the last record") << 1 << QList<int>{70000} << 70000;
+    QTest::newRow("none") << 1 << QList<int>{} << 0;
+}
+
+void TestDataFile::findRecordGivesTheFirstInFileOrder()
+{
+    QFETCH(int, first);
+    QFETCH(QList<int>, matching);
+    QFETCH(int, found);
+    CatalogueFixture fixture;
+    constexpr int count = 70000;
+    DataFile file = fixture.openDataFile(numberedTitles(count));
+    QSet<QByteArray> wanted;
+    for (const int number : matching)
+        wanted.insert("Title " + QByteArray::number(number));
+    const auto visit = [&wanted](int, qint32, QByteArrayView bytes) {
+        return wanted.contains(trimTrailingSpaces(bytes.first(TitleSlots::Width)).toByteArray());
+    };
+    qint32 got = -1;
+    QVERIFY(file.findRecord(first, count, visit, got));
+    QCOMPARE(got, found);
+
+    InjectedFault fault(FileOp::Read, EIO);
+    const IoResult failed = file.findRecord(first, count, visit, got);
+    QCOMPARE(failed.reason(), QString::fromLocal8Bit(strerror(EIO)));
+    QCOMPARE(got, 0);
 }
 
 QTEST_APPLESS_MAIN(TestDataFile)

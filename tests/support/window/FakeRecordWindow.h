@@ -39,6 +39,8 @@ public:
     void showIndexEntry(int row) override { list->showSelection(row); }
     void focusIndexList() override { list->setFocus(); }
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
+    // The fake's list is not followed against the file: the commands read it.
+    const TitleSlots *titlesAsInFile() override { return nullptr; }
     FieldBox *fieldBox(Field field) override { return boxes.at(static_cast<size_t>(field)); }
     void hideButtonCaption(const QString &button) override { hiddenCaptions.append(button); }
     bool report(const IoResult &result) override;
