@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools assistant-qt6 qt6-svg-dev
+  qt6-base-dev libicu-dev qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools assistant-qt6 qt6-svg-dev
   libqt6svg6
   g++ cmake ninja-build clang-format xvfb xauth xdotool fonts-liberation fonts-liberation2 poppler-utils
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf

@@ -1,5 +1,7 @@
 #include "FindingCommands.h"
 
+#include "InParts.h"
+
 #include "GotoDialog.h"
 #include "SearchDialog.h"
 #include "SearchMatch.h"
@@ -9,6 +11,7 @@
 #include "BusyPointer.h"
 #include "Catalogue.h"
 #include "FieldBox.h"
+#include "InParts.h"
 #include "Platform.h"
 #include "RecordNumber.h"
 #include "RecordWindow.h"
@@ -268,9 +271,16 @@ void ShowSortedIndex(RecordWindow &window)
     QStringList titles;
     // The index list's titles, when they are the file's, spare reading it again.
     if (const TitleSlots *known = window.titlesAsInFile()) {
-        titles.reserve(known->count());
-        for (qsizetype place = 0; place < known->count(); ++place)
-            titles.append(decodeWindows1252(trimTrailingSpaces(known->slot(place))));
+        // A million titles take a while to decode: in parts, each into its own stretch.
+        const qsizetype count = known->count();
+        titles.resize(count);
+        QString *out = titles.data();
+        const int parts = partCount(count, 16384, 8);
+        runInParts(parts, [&](int part) {
+            for (qsizetype place = count * part / parts; place < count * (part + 1) / parts;
+                 ++place)
+                out[place] = decodeWindows1252(trimTrailingSpaces(known->slot(place)));
+        });
     } else if (!window.report(catalogue.readTitles(titles))) {
         return;
     }

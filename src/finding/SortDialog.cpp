@@ -7,14 +7,16 @@
 #include "ShapeOutline.h"
 #include "Twips.h"
 
-#include <QCollator>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace shelfmark {
@@ -45,89 +47,176 @@ constexpr int kMostParts = 8;
 // Dictionary order: "Émile" beside "Emile" and "Ärger" among the A's, not after "Zebra".
 // Letter case is ignored and accents count only between titles of the same letters. One fixed
 // locale keeps the list the same on every machine: English (United States), whose order is the
-// Unicode default one, with no tailoring of any one language's alphabet.
-QCollator titleCollator()
+// Unicode default one, with no tailoring of any one language's alphabet. The keys are ICU's
+// own, made as QCollator makes them for a case-insensitive collator (normalization on, accents
+// at the second level, punctuation counted), so the order is the one QCollator gives.
+class TitleSortKeys
 {
-    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
+public:
+    TitleSortKeys()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open("en_US", &status);
+        if (U_FAILURE(status)) {
+            ucol_close(m_collator);
+            m_collator = nullptr;
+            return;
+        }
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    }
+    ~TitleSortKeys() { ucol_close(m_collator); }
+    TitleSortKeys(const TitleSortKeys &) = delete;
+    TitleSortKeys &operator=(const TitleSortKeys &) = delete;
+
+    // Appends the key of title to keys, with its closing zero byte.
+    void append(const QString &title, QByteArray &keys) const
+    {
+        if (!m_collator) {
+            // Without ICU's data the titles still come in an order: their letters, case folded.
+            keys.append(title.toCaseFolded().toUtf8());
+            keys.append('\0');
+            return;
+        }
+        const auto *text = reinterpret_cast<const UChar *>(title.utf16());
+        const auto length = static_cast<int32_t>(title.size());
+        const qsizetype at = keys.size();
+        qsizetype room = 16 + title.size() * 2;
+        for (;;) {
+            keys.resize(at + room);
+            const int32_t size = ucol_getSortKey(m_collator, text, length,
+                                                 reinterpret_cast<uint8_t *>(keys.data() + at),
+                                                 static_cast<int32_t>(room));
+            if (size <= room) {
+                keys.resize(at + size);
+                return;
+            }
+            room = size;
+        }
+    }
+
+private:
+    UCollator *m_collator = nullptr;
+};
+
+// A title's place in the sort: the first sixteen bytes of its key inline, big-endian and
+// zero-padded, so that most comparisons touch no other memory.
+struct TitleEntry {
+    TitleEntry() = default;
+    TitleEntry(const char *keyBytes, qsizetype keyLength, qsizetype place)
+        : key(keyBytes), length(keyLength), index(place)
+    {
+        for (qsizetype b = 0; b < 16; ++b) {
+            const auto byte = quint64(b < length ? uchar(key[b]) : 0);
+            prefix[b / 8] |= byte << (56 - 8 * (b % 8));
+        }
+    }
+
+    // Key order; equal keys in file order.
+    friend bool operator<(const TitleEntry &a, const TitleEntry &b)
+    {
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
+        // The same first sixteen bytes: a key (which ends in its only zero byte) ending among
+        // them ends the other too.
+        if (a.length > 16 && b.length > 16) {
+            if (const int order = std::strcmp(a.key + 16, b.key + 16))
+                return order < 0;
+        }
+        return a.index < b.index;
+    }
+
+    quint64 prefix[2] = {0, 0};
+    const char *key = nullptr; // the whole key, ending in its zero byte
+    qsizetype length = 0;      // with that zero byte
+    qsizetype index = 0;       // the title's place in file order
+};
 
 } // namespace
 
 QStringList sortedTitles(const QStringList &titles)
 {
     // A key per title once is far cheaper than collating both sides of every comparison, and
-    // making the keys is most of the work, so the titles are cut into parts and each part is
-    // keyed on a thread of its own. Then a few titles picked across the list cut the order into
-    // as many ranges; each part sorts its titles into the ranges, and each range is sorted on
-    // a thread of its own: no thread waits for one long last merge.
+    // making the keys is much of the work, so the titles are cut into parts and each part is
+    // keyed on a thread of its own, into one buffer of its own. A comparison then looks at the
+    // keys' first sixteen bytes, held beside each entry, and reads further only on a tie.
     const qsizetype count = titles.size();
     const int parts = partCount(count, kTitlesPerPart, kMostParts);
     const auto startOf = [&](int part) { return count * part / parts; };
 
-    std::vector<std::vector<QCollatorSortKey>> partKeys(static_cast<size_t>(parts));
-    // Each part's keys are its own until all are made, so no thread reads another's.
-    std::vector<const QCollatorSortKey *> keyOf(static_cast<size_t>(count));
+    std::vector<TitleEntry> entries(static_cast<size_t>(count));
+    std::vector<QByteArray> partKeys(static_cast<size_t>(parts));
     runInParts(parts, [&](int part) {
         // A collator of its own: one is not meant to be used by two threads at once.
-        const QCollator collator = titleCollator();
-        std::vector<QCollatorSortKey> &keys = partKeys[size_t(part)];
-        keys.reserve(size_t(startOf(part + 1) - startOf(part)));
-        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i)
-            keys.push_back(collator.sortKey(titles.at(i)));
-        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i)
-            keyOf[size_t(i)] = &keys[size_t(i - startOf(part))];
+        const TitleSortKeys keyer;
+        QByteArray &keys = partKeys[size_t(part)];
+        // About what a title's key takes, so that the buffer seldom has to move.
+        keys.reserve((startOf(part + 1) - startOf(part)) * 48);
+        std::vector<qsizetype> ends;
+        ends.reserve(size_t(startOf(part + 1) - startOf(part)));
+        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
+            keyer.append(titles.at(i), keys);
+            ends.push_back(keys.size());
+        }
+        // The buffer grows while keying; the entries point into it only once it is whole.
+        qsizetype from = 0;
+        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
+            const qsizetype to = ends[size_t(i - startOf(part))];
+            entries[size_t(i)] = TitleEntry(keys.constData() + from, to - from, i);
+            from = to;
+        }
     });
-    const auto keyLess = [](const QCollatorSortKey *a, const QCollatorSortKey *b) {
-        return a->compare(*b) < 0;
-    };
-    const auto less = [&](qsizetype a, qsizetype b) {
-        return keyLess(keyOf[size_t(a)], keyOf[size_t(b)]);
-    };
 
-    // The cuts: every so many of a sorted sample spread evenly over the list.
-    std::vector<const QCollatorSortKey *> cuts;
+    // A few entries picked across the list cut the order into as many ranges; each range is
+    // sorted on a thread of its own, so no thread waits for one long last merge. The order is
+    // total (equal keys go by file order), so it is the same however the work is cut.
+    std::vector<TitleEntry> cuts;
     if (parts > 1) {
         constexpr qsizetype perRange = 16;
         const qsizetype samples = qsizetype(parts) * perRange;
-        std::vector<const QCollatorSortKey *> sample;
+        std::vector<TitleEntry> sample;
         for (qsizetype i = 0; i < samples; ++i)
-            sample.push_back(keyOf[size_t(count * i / samples)]);
-        std::sort(sample.begin(), sample.end(), keyLess);
+            sample.push_back(entries[size_t(count * i / samples)]);
+        std::sort(sample.begin(), sample.end());
         for (int range = 1; range < parts; ++range)
             cuts.push_back(sample[size_t(range * perRange)]);
     }
     const int ranges = int(cuts.size()) + 1;
-    // Titles that compare equal fall in the same range, each part's in file order.
-    std::vector<std::vector<std::vector<qsizetype>>> byPart(
-        static_cast<size_t>(parts), std::vector<std::vector<qsizetype>>(size_t(ranges)));
+    std::vector<std::vector<std::vector<TitleEntry>>> byPart(
+        static_cast<size_t>(parts), std::vector<std::vector<TitleEntry>>(size_t(ranges)));
     runInParts(parts, [&](int part) {
         for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
-            const auto range = std::upper_bound(cuts.begin(), cuts.end(), keyOf[size_t(i)], keyLess)
-                               - cuts.begin();
-            byPart[size_t(part)][size_t(range)].push_back(i);
+            const TitleEntry &entry = entries[size_t(i)];
+            const auto range = std::upper_bound(cuts.begin(), cuts.end(), entry) - cuts.begin();
+            byPart[size_t(part)][size_t(range)].push_back(entry);
         }
     });
-    std::vector<std::vector<qsizetype>> inRange(static_cast<size_t>(ranges));
+    std::vector<std::vector<TitleEntry>> inRange(static_cast<size_t>(ranges));
     runInParts(ranges, [&](int range) {
-        std::vector<qsizetype> &order = inRange[size_t(range)];
-        for (int part = 0; part < parts; ++part)
-            order.insert(order.end(), byPart[size_t(part)][size_t(range)].begin(),
-                         byPart[size_t(part)][size_t(range)].end());
-        // Stable: titles that compare equal keep the order of the file.
-        std::stable_sort(order.begin(), order.end(), less);
+        std::vector<TitleEntry> &order = inRange[size_t(range)];
+        for (int part = 0; part < parts; ++part) {
+            const std::vector<TitleEntry> &mine = byPart[size_t(part)][size_t(range)];
+            order.insert(order.end(), mine.begin(), mine.end());
+        }
+        std::sort(order.begin(), order.end());
     });
 
-    QStringList sorted;
-    sorted.reserve(count);
-    for (const std::vector<qsizetype> &order : inRange) {
-        for (qsizetype i : order)
-            sorted.append(titles.at(i));
-    }
-    // A hundred thousand keys take a while to free: each part frees its own.
-    runInParts(parts,
-               [&](int part) { std::vector<QCollatorSortKey>().swap(partKeys[size_t(part)]); });
+    // Each range fills its own stretch of the list, side by side.
+    QStringList sorted(count);
+    std::vector<qsizetype> firstOf(static_cast<size_t>(ranges), 0);
+    for (int range = 1; range < ranges; ++range)
+        firstOf[size_t(range)] =
+            firstOf[size_t(range - 1)] + qsizetype(inRange[size_t(range - 1)].size());
+    QString *out = sorted.data();
+    runInParts(ranges, [&](int range) {
+        qsizetype at = firstOf[size_t(range)];
+        for (const TitleEntry &entry : inRange[size_t(range)])
+            out[at++] = titles.at(entry.index);
+    });
     return sorted;
 }
 

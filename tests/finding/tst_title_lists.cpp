@@ -7,7 +7,9 @@
 #include "TitleSlots.h"
 #include "TypeDialog.h"
 #include "TypeList.h"
+#include "Windows1252.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace shelfmark;
@@ -82,6 +85,7 @@ class TestTitleLists : public QObject
 
 private slots:
     void order_data();
+    void orderIsQCollatorsOrder();
     void order();
     void sortedIndexPicks_data();
     void sortedIndexPicks();
@@ -167,6 +171,41 @@ void TestTitleLists::order()
         QCOMPARE(sortedTitles(titles), sorted);
     }
     QLocale::setDefault(userLocale);
+}
+
+// The keys are made with ICU itself, for speed: they must order as a case-insensitive QCollator
+// for English (United States) does. Every character the file can hold, alone, after a letter,
+// in either case and with the marks and punctuation titles carry, against QCollator's compare.
+void TestTitleLists::orderIsQCollatorsOrder()
+{
+    QStringList titles;
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        const QString ch = decodeWindows1252(QByteArray(1, char(byte)));
+        titles << ch << QStringLiteral("a") + ch << ch + QStringLiteral("b")
+               << QStringLiteral("Title ") + ch + QStringLiteral(" 12");
+    }
+    titles << QStringLiteral("The Garden of Letters") << QStringLiteral("the garden of letters")
+           << QStringLiteral("The Garden of Letters, Volume 2") << QStringLiteral("The Gardens")
+           << QStringLiteral("Émile") << QStringLiteral("Emile") << QStringLiteral("emile")
+           << QStringLiteral("Ärger") << QStringLiteral("Arger") << QStringLiteral("Zebra")
+           << QStringLiteral("\u201CQuoted\u201D") << QStringLiteral("\u20AC 5")
+           << QStringLiteral("co-op") << QStringLiteral("coop") << QStringLiteral("co op")
+           << QStringLiteral("A\u0308rger") << QString()
+           << QStringLiteral(" ")
+           // Alike for longer than the keys' bytes held beside each entry.
+           << QStringLiteral("The Complete Guide to the Winter Birds")
+           << QStringLiteral("The Complete Guide to the Winter Atlas")
+           << QStringLiteral("the complete guide to the winter atlas")
+           << QStringLiteral("The Complete Guide to the Winter");
+    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // QCollator's keys, as the sorted index used them (its compare() puts an empty text first,
+    // where the keys tie it with one of only ignorable characters).
+    QStringList expected = titles;
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        return collator.sortKey(a).compare(collator.sortKey(b)) < 0;
+    });
+    QCOMPARE(sortedTitles(titles), expected);
 }
 
 void TestTitleLists::sortedIndexPicks_data()
