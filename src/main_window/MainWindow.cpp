@@ -278,9 +278,10 @@ bool MainWindow::followFile()
 
 void MainWindow::FillIndexList() { report(followWithList()); }
 
-IoResult MainWindow::followWithList()
+IoResult MainWindow::followWithList(bool *readAgain)
 {
-    followFile();
+    if (!followFile() && readAgain)
+        *readAgain = true;
     // Nothing can have changed the file since the list took its titles.
     if (m_listHoldsFile)
         return IoResult::success();
@@ -299,10 +300,10 @@ void MainWindow::rebuildIndexList()
     FillIndexList();
 }
 
-IoResult MainWindow::findFirstTitle(QByteArrayView title, qint32 &found)
+IoResult MainWindow::findFirstTitle(QByteArrayView title, qint32 &found, bool *readAgain)
 {
     // Every step leaves the list showing what the file holds; unchanged, that costs nothing.
-    if (const IoResult read = followWithList(); !read)
+    if (const IoResult read = followWithList(readAgain); !read)
         return read;
     const TitleSlots &titles = m_ui.lstContents->titleSlots();
     if (titles.count() != m_catalogue.count())
@@ -325,12 +326,12 @@ void MainWindow::PickFromIndexList()
     const int row = m_ui.lstContents->selection();
     if (row < 0)
         return;
-    // Every step ends in a pick: the one place to notice that another program changed the file.
-    if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record.")))
-        return;
+    // Every step ends in a pick, which notices that another program changed the file; a file
+    // read again from its first record ends the pick there.
     const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
     qint32 found = 0;
-    if (!report(findFirstTitle(title, found)))
+    bool readAgain = false;
+    if (!report(findFirstTitle(title, found, &readAgain)) || readAgain)
         return;
     if (found <= m_catalogue.count()) {
         m_catalogue.setCurrent(found);

@@ -118,10 +118,11 @@ private:
     // False when the file was read again from its first record: the step goes no further.
     bool followFile();
     // followFile(), then the titles read into the list when the file may have changed.
-    IoResult followWithList();
+    // readAgain, when given, is set when the file was read again from its first record.
+    IoResult followWithList(bool *readAgain = nullptr);
     // The first record whose title equals title, from the list's titles, brought up to date
     // with the file first.
-    IoResult findFirstTitle(QByteArrayView title, qint32 &found);
+    IoResult findFirstTitle(QByteArrayView title, qint32 &found, bool *readAgain = nullptr);
     void tick();
 
     Platform &m_platform;

@@ -48,6 +48,7 @@ private slots:
     void listFollowsAnotherProcess();
     void stepReadsOnlyWhatItShows();
     void listFollowsTheFileAtJumpsAndPicks();
+    void clickAfterAReplacementShowsTheFirstRecord();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -410,6 +411,26 @@ void TestNavigation::listFollowsTheFileAtJumpsAndPicks()
     QCOMPARE(h.list()->entries(), titles({"First", "Two", "Three", "Four4", "Last5"}));
     QCOMPARE(h.window->currentRecord(), 3);
     QVERIFY(h.platform.events().isEmpty());
+}
+
+// A click on the list is a step too: a file put in the catalogue's place is said once and
+// shown from its first record, not searched for the clicked title of the old file.
+void TestNavigation::clickAfterAReplacementShowsTheFirstRecord()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(titles({"One", "Two", "Three", "Four", "Five"}));
+    h.start();
+    QVERIFY(runElsewhere(h.fixture.folder(),
+                         QStringLiteral("dd if=BOOK.DAT of=NEW.DAT bs=999 count=4 2>/dev/null"
+                                        " && mv NEW.DAT BOOK.DAT")));
+    h.platform.setAnswerOkByDefault(true);
+    const QRect rect = h.list()->visualRect(h.list()->model()->index(2, 0));
+    QTest::mouseClick(h.list()->viewport(), Qt::LeftButton, {}, rect.center());
+    const QStringList said = h.platform.takeEvents();
+    QCOMPARE(said.filter(QStringLiteral("BOOK.DAT was changed outside ShelfMark")).size(), 1);
+    QCOMPARE(h.list()->entries(), titles({"One", "Two", "Three", "Four"}));
+    QCOMPARE(h.window->currentRecord(), 1);
+    QCOMPARE(h.title(), QStringLiteral("One"));
 }
 
 QTEST_MAIN(TestNavigation)
