@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -145,9 +146,12 @@ void checkCsv(const QByteArray &bytes)
                     continue;
                 tools::appendCsvRow(again, row.values);
                 // UTF-8 holds no lone surrogate (UTF-16 input may): it is written as "?".
+                // A value that begins with U+FEFF keeps it: only the file's first bytes are a BOM.
                 QStringList written;
                 for (const QString &value : row.values)
-                    written.append(QString::fromUtf8(value.toUtf8()));
+                    written.append(
+                        QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+                            .decode(value.toUtf8()));
                 expected.append(written);
             }
             bool soundAgain = false;
