@@ -149,9 +149,9 @@ void checkCsv(const QByteArray &bytes)
                 // A value that begins with U+FEFF keeps it: only the file's first bytes are a BOM.
                 QStringList written;
                 for (const QString &value : row.values)
-                    written.append(
-                        QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
-                            .decode(value.toUtf8()));
+                    written.append(QStringDecoder(QStringDecoder::Utf8,
+                                                  QStringDecoder::Flag::ConvertInitialBom)
+                                       .decode(value.toUtf8()));
                 expected.append(written);
             }
             bool soundAgain = false;
