@@ -16,7 +16,10 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace shelfmark {
@@ -71,29 +74,34 @@ public:
     TitleSortKeys(const TitleSortKeys &) = delete;
     TitleSortKeys &operator=(const TitleSortKeys &) = delete;
 
-    // Appends the key of title to keys, with its closing zero byte.
-    void append(const QString &title, QByteArray &keys) const
+    // Appends the key of title to keys at used, with its closing zero byte, and moves used past
+    // it. The buffer only ever grows (by half again), so most keys are written in one call.
+    void append(const QString &title, QByteArray &keys, qsizetype &used) const
     {
         if (!m_collator) {
             // Without ICU's data the titles still come in an order: their letters, case folded.
-            keys.append(title.toCaseFolded().toUtf8());
-            keys.append('\0');
+            const QByteArray folded = title.toCaseFolded().toUtf8();
+            if (used + folded.size() + 1 > keys.size())
+                keys.resize(std::max(used + folded.size() + 1, keys.size() + keys.size() / 2));
+            std::memcpy(keys.data() + used, folded.constData(), size_t(folded.size()));
+            keys[used + folded.size()] = '\0';
+            used += folded.size() + 1;
             return;
         }
         const auto *text = reinterpret_cast<const UChar *>(title.utf16());
         const auto length = static_cast<int32_t>(title.size());
-        const qsizetype at = keys.size();
-        qsizetype room = 16 + title.size() * 2;
         for (;;) {
-            keys.resize(at + room);
+            const qsizetype room = std::min<qsizetype>(keys.size() - used, INT32_MAX);
             const int32_t size = ucol_getSortKey(m_collator, text, length,
-                                                 reinterpret_cast<uint8_t *>(keys.data() + at),
+                                                 reinterpret_cast<uint8_t *>(keys.data() + used),
                                                  static_cast<int32_t>(room));
-            if (size <= room) {
-                keys.resize(at + size);
+            if (size > 0 && size <= room) {
+                used += size;
                 return;
             }
-            room = size;
+            if (size <= 0)
+                return; // no key (ICU failed): the title sorts first, by file order
+            keys.resize(std::max(used + size, keys.size() + keys.size() / 2));
         }
     }
 
@@ -102,16 +110,15 @@ private:
 };
 
 // A title's place in the sort: the first sixteen bytes of its key inline, big-endian and
-// zero-padded, so that most comparisons touch no other memory.
+// zero-padded, so that most comparisons touch no other memory. Thirty-two bytes, and made
+// without zeroing first: a million of them are moved about several times.
 struct TitleEntry {
     TitleEntry() = default;
     TitleEntry(const char *keyBytes, qsizetype keyLength, qsizetype place)
-        : key(keyBytes), length(keyLength), index(place)
+        : prefix{0, 0}, key(keyBytes), length(quint32(keyLength)), index(quint32(place))
     {
-        for (qsizetype b = 0; b < 16; ++b) {
-            const auto byte = quint64(b < length ? uchar(key[b]) : 0);
-            prefix[b / 8] |= byte << (56 - 8 * (b % 8));
-        }
+        for (qsizetype b = 0; b < 16 && b < keyLength; ++b)
+            prefix[b / 8] |= quint64(uchar(key[b])) << (56 - 8 * (b % 8));
     }
 
     // Key order; equal keys in file order.
@@ -130,11 +137,12 @@ struct TitleEntry {
         return a.index < b.index;
     }
 
-    quint64 prefix[2] = {0, 0};
-    const char *key = nullptr; // the whole key, ending in its zero byte
-    qsizetype length = 0;      // with that zero byte
-    qsizetype index = 0;       // the title's place in file order
+    quint64 prefix[2];
+    const char *key; // the whole key, ending in its zero byte
+    quint32 length;  // with that zero byte
+    quint32 index;   // the title's place in file order
 };
+static_assert(std::is_trivially_default_constructible_v<TitleEntry>);
 
 } // namespace
 
@@ -148,25 +156,29 @@ QStringList sortedTitles(const QStringList &titles)
     const int parts = partCount(count, kTitlesPerPart, kMostParts);
     const auto startOf = [&](int part) { return count * part / parts; };
 
-    std::vector<TitleEntry> entries(static_cast<size_t>(count));
+    std::vector<std::vector<TitleEntry>> partEntries(static_cast<size_t>(parts));
     std::vector<QByteArray> partKeys(static_cast<size_t>(parts));
     runInParts(parts, [&](int part) {
         // A collator of its own: one is not meant to be used by two threads at once.
         const TitleSortKeys keyer;
         QByteArray &keys = partKeys[size_t(part)];
+        const qsizetype first = startOf(part);
+        const qsizetype titlesHere = startOf(part + 1) - first;
         // About what a title's key takes, so that the buffer seldom has to move.
-        keys.reserve((startOf(part + 1) - startOf(part)) * 48);
-        std::vector<qsizetype> ends;
-        ends.reserve(size_t(startOf(part + 1) - startOf(part)));
-        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
-            keyer.append(titles.at(i), keys);
-            ends.push_back(keys.size());
+        keys.resize(titlesHere * 48 + 64);
+        std::vector<qsizetype> ends(static_cast<size_t>(titlesHere));
+        qsizetype used = 0;
+        for (qsizetype i = 0; i < titlesHere; ++i) {
+            keyer.append(titles.at(first + i), keys, used);
+            ends[size_t(i)] = used;
         }
         // The buffer grows while keying; the entries point into it only once it is whole.
+        std::vector<TitleEntry> &entries = partEntries[size_t(part)];
+        entries.reserve(size_t(titlesHere));
         qsizetype from = 0;
-        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
-            const qsizetype to = ends[size_t(i - startOf(part))];
-            entries[size_t(i)] = TitleEntry(keys.constData() + from, to - from, i);
+        for (qsizetype i = 0; i < titlesHere; ++i) {
+            const qsizetype to = ends[size_t(i)];
+            entries.emplace_back(keys.constData() + from, to - from, first + i);
             from = to;
         }
     });
@@ -177,45 +189,66 @@ QStringList sortedTitles(const QStringList &titles)
     std::vector<TitleEntry> cuts;
     if (parts > 1) {
         constexpr qsizetype perRange = 16;
-        const qsizetype samples = qsizetype(parts) * perRange;
         std::vector<TitleEntry> sample;
-        for (qsizetype i = 0; i < samples; ++i)
-            sample.push_back(entries[size_t(count * i / samples)]);
+        for (const std::vector<TitleEntry> &entries : partEntries) {
+            const qsizetype size = qsizetype(entries.size());
+            for (qsizetype i = 0; i < perRange; ++i)
+                sample.push_back(entries[size_t(size * i / perRange)]);
+        }
         std::sort(sample.begin(), sample.end());
         for (int range = 1; range < parts; ++range)
             cuts.push_back(sample[size_t(range * perRange)]);
     }
     const int ranges = int(cuts.size()) + 1;
-    std::vector<std::vector<std::vector<TitleEntry>>> byPart(
-        static_cast<size_t>(parts), std::vector<std::vector<TitleEntry>>(size_t(ranges)));
+
+    // Each part counts what it holds of each range, then moves its entries straight to their
+    // range's stretch of one array: no entry is copied twice.
+    std::vector<std::vector<quint8>> rangeOf(static_cast<size_t>(parts));
+    std::vector<std::vector<qsizetype>> held(static_cast<size_t>(parts),
+                                             std::vector<qsizetype>(size_t(ranges), 0));
     runInParts(parts, [&](int part) {
-        for (qsizetype i = startOf(part); i < startOf(part + 1); ++i) {
-            const TitleEntry &entry = entries[size_t(i)];
-            const auto range = std::upper_bound(cuts.begin(), cuts.end(), entry) - cuts.begin();
-            byPart[size_t(part)][size_t(range)].push_back(entry);
+        const std::vector<TitleEntry> &entries = partEntries[size_t(part)];
+        std::vector<quint8> &mine = rangeOf[size_t(part)];
+        mine.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const auto range =
+                std::upper_bound(cuts.begin(), cuts.end(), entries[i]) - cuts.begin();
+            mine[i] = quint8(range);
+            ++held[size_t(part)][size_t(range)];
         }
     });
-    std::vector<std::vector<TitleEntry>> inRange(static_cast<size_t>(ranges));
-    runInParts(ranges, [&](int range) {
-        std::vector<TitleEntry> &order = inRange[size_t(range)];
+    // Where each range starts, and where each part's share of it starts.
+    std::vector<qsizetype> rangeStart(static_cast<size_t>(ranges) + 1, 0);
+    std::vector<std::vector<qsizetype>> writeAt(static_cast<size_t>(parts),
+                                                std::vector<qsizetype>(size_t(ranges), 0));
+    qsizetype at = 0;
+    for (int range = 0; range < ranges; ++range) {
+        rangeStart[size_t(range)] = at;
         for (int part = 0; part < parts; ++part) {
-            const std::vector<TitleEntry> &mine = byPart[size_t(part)][size_t(range)];
-            order.insert(order.end(), mine.begin(), mine.end());
+            writeAt[size_t(part)][size_t(range)] = at;
+            at += held[size_t(part)][size_t(range)];
         }
-        std::sort(order.begin(), order.end());
+    }
+    rangeStart[size_t(ranges)] = at;
+    const auto ordered = std::make_unique_for_overwrite<TitleEntry[]>(size_t(count));
+    runInParts(parts, [&](int part) {
+        const std::vector<TitleEntry> &entries = partEntries[size_t(part)];
+        const std::vector<quint8> &mine = rangeOf[size_t(part)];
+        std::vector<qsizetype> &next = writeAt[size_t(part)];
+        for (size_t i = 0; i < entries.size(); ++i)
+            ordered[size_t(next[mine[i]]++)] = entries[i];
     });
 
-    // Each range fills its own stretch of the list, side by side.
+    // Each range is sorted and fills its own stretch of the list, side by side.
     QStringList sorted(count);
-    std::vector<qsizetype> firstOf(static_cast<size_t>(ranges), 0);
-    for (int range = 1; range < ranges; ++range)
-        firstOf[size_t(range)] =
-            firstOf[size_t(range - 1)] + qsizetype(inRange[size_t(range - 1)].size());
     QString *out = sorted.data();
     runInParts(ranges, [&](int range) {
-        qsizetype at = firstOf[size_t(range)];
-        for (const TitleEntry &entry : inRange[size_t(range)])
-            out[at++] = titles.at(entry.index);
+        TitleEntry *const begin = ordered.get() + rangeStart[size_t(range)];
+        TitleEntry *const end = ordered.get() + rangeStart[size_t(range) + 1];
+        std::sort(begin, end);
+        qsizetype place = rangeStart[size_t(range)];
+        for (const TitleEntry *entry = begin; entry != end; ++entry)
+            out[place++] = titles.at(entry->index);
     });
     return sorted;
 }

@@ -85,6 +85,7 @@ class TestTitleLists : public QObject
 
 private slots:
     void order_data();
+    void orderIsQCollatorsOrder_data();
     void orderIsQCollatorsOrder();
     void order();
     void sortedIndexPicks_data();
@@ -176,7 +177,7 @@ void TestTitleLists::order()
 // The keys are made with ICU itself, for speed: they must order as a case-insensitive QCollator
 // for English (United States) does. Every character the file can hold, alone, after a letter,
 // in either case and with the marks and punctuation titles carry, against QCollator's compare.
-void TestTitleLists::orderIsQCollatorsOrder()
+void TestTitleLists::orderIsQCollatorsOrder_data()
 {
     QStringList titles;
     for (int byte = 0x20; byte < 0x100; ++byte) {
@@ -197,6 +198,22 @@ void TestTitleLists::orderIsQCollatorsOrder()
            << QStringLiteral("The Complete Guide to the Winter Atlas")
            << QStringLiteral("the complete guide to the winter atlas")
            << QStringLiteral("The Complete Guide to the Winter");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("every character") << titles;
+    // Enough titles to be keyed and sorted in several parts at once: the same ones over and
+    // over (equal keys in every part, which must still come in file order) and variations.
+    QStringList many;
+    for (int round = 0; many.size() < 20000; ++round) {
+        for (const QString &title : std::as_const(titles))
+            many << (round % 3 == 0 ? title
+                                    : title + QStringLiteral(" ") + QString::number(round % 7));
+    }
+    QTest::newRow("many, in parts") << many;
+}
+
+void TestTitleLists::orderIsQCollatorsOrder()
+{
+    QFETCH(QStringList, titles);
     QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // QCollator's keys, as the sorted index used them (its compare() puts an empty text first,
