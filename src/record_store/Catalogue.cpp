@@ -117,6 +117,10 @@ IoResult Catalogue::followFile(bool &changed)
     // A file that is gone leaves the open one in place, rather than a new empty one made.
     if (looked && state.present && !state.named)
         return reopen();
+    // Where the watch cannot see other programs' writes (a network or FUSE file system), the
+    // open handle may read what was cached before them: read through one opened now.
+    if (looked && state.named && !m_watch.seesOtherWriters())
+        m_file.refreshHandle();
     const IoResult counted = recount();
     m_current = std::clamp(m_current, std::min(m_count, 1), m_count);
     return looked ? counted : looked;

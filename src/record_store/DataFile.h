@@ -42,6 +42,8 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isOpen() && m_writable; }
+    // The same file through a handle opened now (SystemFile::reopenSame); false keeps the old.
+    bool refreshHandle() { return m_file.reopenSame() == 0; }
     const QString &path() const { return m_path; }
     QString name() const;
 

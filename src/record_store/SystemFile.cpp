@@ -173,6 +173,41 @@ bool SystemFile::names(const QString &path, const Identity &identity)
            && info.st_ino == identity.inode;
 }
 
+int SystemFile::reopenSame()
+{
+    if (m_fd < 0)
+        return EBADF;
+    if (int error = injected(FileOp::Open, m_path))
+        return error;
+    struct stat own {
+    };
+    if (::fstat(m_fd, &own) != 0)
+        return errno;
+    const int flags = O_CLOEXEC | O_NONBLOCK | (::fcntl(m_fd, F_GETFL) & O_ACCMODE);
+    int fd;
+    do {
+        fd = ::open(nativePath(m_path).constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    struct stat info {
+    };
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (info.st_dev != own.st_dev || info.st_ino != own.st_ino)
+        error = IoResult::NameTaken;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
+    ::close(m_fd);
+    m_fd = fd;
+    return 0;
+}
+
 void SystemFile::close()
 {
     if (m_fd >= 0)

@@ -61,6 +61,12 @@ public:
     int linkAs(const QString &path);
     // Creates a new file named path with a unique ending added, and sets path to its name.
     int createUnique(QString &path);
+    // Opens the file again through its path, as a new handle in place of this one, when the
+    // path still leads to this same file; otherwise (or on failure) keeps this handle and
+    // returns IoResult::NameTaken or errno. On a network or FUSE file system, a read through a
+    // handle opened before another client's write may give what was cached then; an open
+    // asks the server again.
+    int reopenSame();
     void close();
     bool isOpen() const { return m_fd >= 0; }
     const QString &path() const { return m_path; }

@@ -1,12 +1,20 @@
+#include "BookRecord.h"
+#include "Catalogue.h"
+#include "CatalogueFixture.h"
 #include "ChangeWatch.h"
 #include "OtherProcess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/vfs.h>
+
 using namespace shelfmark;
+using shelfmark::test::recordBytes;
 using shelfmark::test::runElsewhere;
 
 // The watch is what lets a step skip reading the catalogue, so it must never miss a change by
@@ -19,6 +27,7 @@ private slots:
     void tellsWhatAnotherProcessDid_data();
     void tellsWhatAnotherProcessDid();
     void followsALink();
+    void fuseFileSystemIsReadAgain();
 };
 
 namespace {
@@ -28,6 +37,47 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+// A FUSE view of a folder (bindfs, a FUSE file system as sshfs is one), mounted while it lives.
+class FuseView
+{
+public:
+    FuseView(const QString &folder, const QString &view) : m_view(view)
+    {
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty()) {
+            m_error = QStringLiteral("bindfs is not installed");
+            return;
+        }
+        QProcess mount;
+        mount.start(bindfs, {folder, view});
+        if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit
+            || mount.exitCode() != 0) {
+            m_error = QStringLiteral("bindfs could not mount a FUSE file system here: ")
+                      + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FuseView()
+    {
+        // fusermount is FUSE 2's, fusermount3 FUSE 3's; root may also just unmount.
+        if (m_mounted
+            && QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_view}) != 0
+            && QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_view})
+                   != 0)
+            QProcess::execute(QStringLiteral("umount"), {m_view});
+    }
+    FuseView(const FuseView &) = delete;
+    FuseView &operator=(const FuseView &) = delete;
+
+    const QString &error() const { return m_error; }
+
+private:
+    QString m_view;
+    QString m_error;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -86,6 +136,51 @@ void TestChangeWatch::followsALink()
     QVERIFY(runElsewhere(dir.filePath(QStringLiteral("real")),
                          QStringLiteral("echo new > NEW.DAT && mv NEW.DAT BOOK.DAT")));
     QVERIFY(watch.mayHaveChanged());
+}
+
+// The kernel never hears of a write made beside a FUSE file system (or by another client of a
+// network one), so no event comes and what an open handle reads may be what was cached before
+// it. The watch must know that, and a catalogue there must show, at every look, what the file
+// holds.
+void TestChangeWatch::fuseFileSystemIsReadAgain()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("view")));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("folder/BOOK.DAT")),
+                      recordBytes("First") + recordBytes("Second") + recordBytes("Third")));
+    const FuseView view(dir.filePath(QStringLiteral("folder")),
+                        dir.filePath(QStringLiteral("view")));
+    if (!view.error().isEmpty())
+        QSKIP(qPrintable(view.error()));
+    const QString path = dir.filePath(QStringLiteral("view/BOOK.DAT"));
+    QTRY_VERIFY(QFile::exists(path));
+    struct statfs system {
+    };
+    QVERIFY(::statfs(QFile::encodeName(path).constData(), &system) == 0);
+    QVERIFY(!ChangeWatch::seesOtherWriters(static_cast<long>(system.f_type)));
+
+    ChangeWatch watch(path);
+    watch.restart();
+    QVERIFY(!watch.seesOtherWriters());
+    QVERIFY(watch.mayHaveChanged());
+
+    Catalogue catalogue(path);
+    QVERIFY(catalogue.open().ok());
+    QStringList titles;
+    QVERIFY(catalogue.readTitles(titles).ok());
+    QCOMPARE(titles, QStringList({"First", "Second", "Third"}));
+    // Another program changes the second title in place, beside the FUSE file system.
+    QVERIFY(runElsewhere(dir.filePath(QStringLiteral("folder")),
+                         QStringLiteral("printf Fourth | dd of=BOOK.DAT bs=1 seek=%1 "
+                                        "conv=notrunc 2>/dev/null")
+                             .arg(BookRecord::Size + fieldLayout(Field::Title).offset)));
+    bool changed = false;
+    QVERIFY(catalogue.followFile(changed).ok());
+    QVERIFY(changed);
+    titles.clear();
+    QVERIFY(catalogue.readTitles(titles).ok());
+    QCOMPARE(titles, QStringList({"First", "Fourth", "Third"}));
 }
 
 QTEST_APPLESS_MAIN(TestChangeWatch)
