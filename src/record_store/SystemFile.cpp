@@ -34,6 +34,38 @@ int injected(FileOp op, const QString &path)
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
+// open(2), again when a signal cut it short; the descriptor, or -1 with errno set.
+int openRetrying(const QString &path, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(nativePath(path).constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens path with flags (which hold O_NONBLOCK, so that a FIFO never waits for a writer), and
+// keeps it only when it is a regular file, with O_NONBLOCK then cleared. Returns 0 or errno,
+// fd and info set on success.
+int openRegular(const QString &path, int flags, int &fd, struct stat &info)
+{
+    fd = openRetrying(path, flags);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = S_ISDIR(info.st_mode) ? EISDIR : IoResult::NotRegularFile;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return error;
+}
+
 } // namespace
 
 void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
@@ -64,28 +96,11 @@ int SystemFile::open(const QString &path, Access access, bool truncate)
     int flags = O_CLOEXEC | O_NONBLOCK | (writing ? (O_RDWR | O_CREAT) : O_RDONLY);
     if (truncate)
         flags |= O_TRUNC;
-    int fd;
-    do {
-        fd = ::open(nativePath(path).constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
+    int fd = -1;
     struct stat info {
     };
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
+    if (int error = openRegular(path, flags, fd, info))
         return error;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(info.st_mode) ? EISDIR : IoResult::NotRegularFile;
-    }
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
     m_fd = fd;
     m_path = path;
     return 0;
@@ -96,11 +111,7 @@ int SystemFile::createNew(const QString &path)
     close();
     if (int error = injected(FileOp::Create, path))
         return error;
-    int fd;
-    do {
-        fd = ::open(nativePath(path).constData(),
-                    O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
     if (fd < 0)
         return errno;
     m_fd = fd;
@@ -113,10 +124,7 @@ int SystemFile::createUnnamedIn(const QString &folder)
     close();
     if (int error = injected(FileOp::Create, folder))
         return error;
-    int fd;
-    do {
-        fd = ::open(nativePath(folder).constData(), O_CLOEXEC | O_RDWR | O_TMPFILE, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(folder, O_CLOEXEC | O_RDWR | O_TMPFILE);
     if (fd < 0)
         return errno;
     m_fd = fd;
@@ -184,24 +192,14 @@ int SystemFile::reopenSame()
     if (::fstat(m_fd, &own) != 0)
         return errno;
     const int flags = O_CLOEXEC | O_NONBLOCK | (::fcntl(m_fd, F_GETFL) & O_ACCMODE);
-    int fd;
-    do {
-        fd = ::open(nativePath(m_path).constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno;
+    int fd = -1;
     struct stat info {
     };
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (info.st_dev != own.st_dev || info.st_ino != own.st_ino)
-        error = IoResult::NameTaken;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        error = errno;
-    if (error != 0) {
-        ::close(fd);
+    if (int error = openRegular(m_path, flags, fd, info))
         return error;
+    if (info.st_dev != own.st_dev || info.st_ino != own.st_ino) {
+        ::close(fd);
+        return IoResult::NameTaken;
     }
     ::close(m_fd);
     m_fd = fd;
