@@ -25,13 +25,6 @@ using namespace shelfmark::test;
 
 namespace {
 
-BookRecord typed(const QByteArray &title, const QByteArray &type)
-{
-    BookRecord record = makeRecord(title);
-    record.SetField(Field::Type, type);
-    return record;
-}
-
 struct Shown {
     QString label, status;
     QStringList titles;
@@ -391,9 +384,11 @@ void TestTitleLists::byType()
     // Case, leading blanks and anything after the type up to the field's last byte make
     // another type.
     window.open(QList<BookRecord>{
-        typed("zeta", "Fiction"), typed("Alpha", "Non-Fiction"), typed("Gamma", "fiction"),
-        typed("Delta", "Fiction"), typed("Eta", " Fiction"), typed("Beta", "Fiction"),
-        typed("Theta", QByteArray("Fiction").leftJustified(fieldWidth(Field::Type) - 1) + "s")});
+        makeRecord("zeta", Field::Type, "Fiction"), makeRecord("Alpha", Field::Type, "Non-Fiction"),
+        makeRecord("Gamma", Field::Type, "fiction"), makeRecord("Delta", Field::Type, "Fiction"),
+        makeRecord("Eta", Field::Type, " Fiction"), makeRecord("Beta", Field::Type, "Fiction"),
+        makeRecord("Theta", Field::Type,
+                   QByteArray("Fiction").leftJustified(fieldWidth(Field::Type) - 1) + "s")});
     window.scripted.onNextDialog(chooseType(type));
     Shown shown;
     if (!titles.isEmpty())
@@ -421,8 +416,9 @@ void TestTitleLists::byType()
 void TestTitleLists::byTypePicksAmongAllRecords()
 {
     FakeRecordWindow window;
-    window.open(QList<BookRecord>{typed("Other", "Poetry"), typed("Same", "Poetry"),
-                                  typed("Same", "Fiction")});
+    window.open(QList<BookRecord>{makeRecord("Other", Field::Type, "Poetry"),
+                                  makeRecord("Same", Field::Type, "Poetry"),
+                                  makeRecord("Same", Field::Type, "Fiction")});
     window.scripted.onNextDialog(chooseType("Fiction"));
     Shown shown;
     window.scripted.onNextDialog(pick(shown, 0));

@@ -19,13 +19,6 @@ using namespace shelfmark::test;
 
 namespace {
 
-BookRecord book(const QByteArray &title, const QByteArray &author)
-{
-    BookRecord record = makeRecord(title);
-    record.SetField(Field::Author, author);
-    return record;
-}
-
 ScriptedPlatform::DialogScript searchFor(const QString &box, const QString &text)
 {
     return [=](QDialog &dialog) {
@@ -81,7 +74,7 @@ void TestPlainText::messageBoxShowsMarkupAsTyped()
 void TestPlainText::searchMessagesQuoteMarkupAsTyped()
 {
     FakeRecordWindow window;
-    window.open(QList<BookRecord>{book("Dune", "Herbert")});
+    window.open(QList<BookRecord>{makeRecord("Dune", Field::Author, "Herbert")});
     for (const QString &typed : {QStringLiteral("<b>"), QStringLiteral("style>x</style")}) {
         window.scripted.onNextDialog(searchFor(QStringLiteral("chkTitle"), typed));
         window.scripted.setAnswerOkByDefault(true);
@@ -94,7 +87,8 @@ void TestPlainText::searchMessagesQuoteMarkupAsTyped()
 void TestPlainText::yesNoQuestionShowsMarkupAsTyped()
 {
     FakeRecordWindow window;
-    window.open(QList<BookRecord>{book("One", "<i>Anon</i>"), book("Two", "Smith")});
+    window.open(QList<BookRecord>{makeRecord("One", Field::Author, "<i>Anon</i>"),
+                                  makeRecord("Two", Field::Author, "Smith")});
     QString asked;
     window.scripted.onNextDialog(searchFor(QStringLiteral("chkAuthor"), "<i>anon</i>"));
     window.scripted.onNextDialog([&asked](QDialog &dialog) {
@@ -110,7 +104,7 @@ void TestPlainText::yesNoQuestionShowsMarkupAsTyped()
 void TestPlainText::noLabelOfTheWindowReadsMarkup()
 {
     WindowHarness h;
-    h.fixture.writeBytes(book("<b>Bold</b>", "<style>").bytes().toByteArray());
+    h.fixture.writeBytes(makeRecord("<b>Bold</b>", Field::Author, "<style>").bytes().toByteArray());
     h.start();
     QCOMPARE(h.title(), QStringLiteral("<b>Bold</b>"));
     QCOMPARE(ScriptedPlatform::markupLabels(*h.window), QStringList());
@@ -120,8 +114,8 @@ void TestPlainText::searchTextKeepsANoBreakSpace()
 {
     const QString typed = QStringLiteral("Dune\u00a0Messiah");
     FakeRecordWindow window;
-    window.open(QList<BookRecord>{book("Dune Messiah", "Herbert"),
-                                  book(encodeWindows1252(typed), "Herbert")});
+    window.open(QList<BookRecord>{makeRecord("Dune Messiah", Field::Author, "Herbert"),
+                                  makeRecord(encodeWindows1252(typed), Field::Author, "Herbert")});
     window.scripted.onNextDialog(searchFor(QStringLiteral("chkTitle"), typed));
     SearchRecords(window);
     // The title mode stops at its match, which only the character typed leads to.

@@ -22,6 +22,13 @@ BookRecord makeRecord(const QByteArray &title)
     return record;
 }
 
+BookRecord makeRecord(const QByteArray &title, Field field, const QByteArray &value)
+{
+    BookRecord record = makeRecord(title);
+    record.SetField(field, value);
+    return record;
+}
+
 QByteArray recordBytes(const QByteArray &title) { return makeRecord(title).bytes().toByteArray(); }
 
 QStringList numberedTitles(int count)

@@ -12,6 +12,8 @@ namespace shelfmark::test {
 
 // A record with the given title and the other fields derived from it, as raw bytes.
 BookRecord makeRecord(const QByteArray &title);
+// The same with one field given instead.
+BookRecord makeRecord(const QByteArray &title, Field field, const QByteArray &value);
 QByteArray recordBytes(const QByteArray &title);
 // The bytes of the file at path; empty when it cannot be read.
 QByteArray fileContents(const QString &path);
