@@ -106,12 +106,12 @@ int SystemFile::open(const QString &path, Access access, bool truncate)
     return 0;
 }
 
-int SystemFile::createNew(const QString &path)
+int SystemFile::createWith(const QString &path, int flags)
 {
     close();
     if (int error = injected(FileOp::Create, path))
         return error;
-    const int fd = openRetrying(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+    const int fd = openRetrying(path, flags);
     if (fd < 0)
         return errno;
     m_fd = fd;
@@ -119,17 +119,14 @@ int SystemFile::createNew(const QString &path)
     return 0;
 }
 
+int SystemFile::createNew(const QString &path)
+{
+    return createWith(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
 int SystemFile::createUnnamedIn(const QString &folder)
 {
-    close();
-    if (int error = injected(FileOp::Create, folder))
-        return error;
-    const int fd = openRetrying(folder, O_CLOEXEC | O_RDWR | O_TMPFILE);
-    if (fd < 0)
-        return errno;
-    m_fd = fd;
-    m_path = folder;
-    return 0;
+    return createWith(folder, O_CLOEXEC | O_RDWR | O_TMPFILE);
 }
 
 int SystemFile::linkAs(const QString &path)

@@ -120,6 +120,9 @@ public:
     static int syncFolderOf(const QString &path);
 
 private:
+    // Makes path (a file, or for O_TMPFILE a folder) with flags, and holds it.
+    int createWith(const QString &path, int flags);
+
     int m_fd = -1;
     QString m_path;
 };
