@@ -78,9 +78,10 @@ void BackupCommands::RestoreDataFile()
         return;
     leaveEditing();
     // Another program's change is not overwritten unseen: the user sees the file first.
-    if (!m_window.confirmUnchanged(QStringLiteral(
-            "The backup is not restored. The catalogue is read again and shown from its first "
-            "record.")))
+    if (!m_window.confirmUnchanged(
+            QStringLiteral("The backup is not restored. The catalogue is read again and shown "
+                           "from its first record."),
+            RecordWindow::Unchanged::File))
         return;
     platform.beep();
     notify(QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:"));

@@ -155,11 +155,13 @@ void MainWindow::reportOpened(const IoResult &opened)
         IoResult::failure(opened.what(), opened.reason() + QStringLiteral(".\n\n") + consequence));
 }
 
-bool MainWindow::confirmUnchanged(const QString &consequence)
+bool MainWindow::confirmUnchanged(const QString &consequence, Unchanged what)
 {
     if (m_readingAgain)
         return true;
-    const IoResult checked = m_catalogue.checkUnchanged();
+    const IoResult checked = what == Unchanged::ShownRecordToo && m_shownRecord > 0
+                                 ? m_catalogue.checkUnchanged(m_shownRecord, m_shownBuffer)
+                                 : m_catalogue.checkUnchanged();
     if (checked)
         return true;
     report(IoResult::failure(checked.what(),
@@ -257,7 +259,8 @@ bool MainWindow::followFile()
 {
     // A file replaced, removed or made longer or shorter by another program is said once and
     // read again from its first record, as before a write; a change in place only refreshes.
-    if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record.")))
+    if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record."),
+                          Unchanged::File))
         return false;
     const bool hadRecords = m_catalogue.count() > 0;
     bool changed = true;

@@ -65,7 +65,7 @@ public:
     void enterEditing() override;
     void leaveEditing() override;
     void ReopenDataFile() override;
-    bool confirmUnchanged(const QString &consequence) override;
+    bool confirmUnchanged(const QString &consequence, Unchanged what) override;
     void showWhetherChangeable() override;
 
     void FillIndexList();

@@ -30,9 +30,11 @@ void RecordCommands::AddRecord()
     // The duplicate check and the append both go by the file as it was read. When another
     // program changed it, the add starts again on the file as it now is, with the typing.
     while (dialog->AddAccepted()
-           && !m_window.confirmUnchanged(QStringLiteral(
-               "The record is not added. The catalogue is read again and shown from its first "
-               "record; the Add dialog opens again with what you typed."))) {
+           && !m_window.confirmUnchanged(
+               QStringLiteral(
+                   "The record is not added. The catalogue is read again and shown from its "
+                   "first record; the Add dialog opens again with what you typed."),
+               RecordWindow::Unchanged::File)) {
         const QStringList typed = typedTexts(*dialog);
         dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
         fillIn(*dialog, typed);
@@ -201,9 +203,11 @@ void RecordCommands::DeleteRecord()
     if (answer != MessageAnswer::Yes)
         return;
 
-    if (!m_window.confirmUnchanged(QStringLiteral(
-            "The record is not deleted. The catalogue is read again and shown from its first "
-            "record.")))
+    // The record, too: the one the user was asked about is the one deleted.
+    if (!m_window.confirmUnchanged(
+            QStringLiteral("The record is not deleted. The catalogue is read again and shown "
+                           "from its first record."),
+            RecordWindow::Unchanged::ShownRecordToo))
         return;
     // The boxes keep the record until the file is rewritten: a failed delete leaves the
     // window showing the catalogue as it still is.
@@ -230,7 +234,8 @@ void RecordCommands::DeleteRecord()
 bool RecordCommands::catalogueStillAsRead(qint32 shown)
 {
     Catalogue &catalogue = m_window.catalogue();
-    const IoResult checked = catalogue.checkUnchanged();
+    // The record too: the fields left alone are written back as they were read.
+    const IoResult checked = catalogue.checkUnchanged(shown, m_window.shownRecord());
     if (checked)
         return true;
     // The typing stays in the boxes and editing goes on. The catalogue is read again, and the

@@ -59,6 +59,12 @@ public:
     // and still holds count() records; when not, the failure says what another program did.
     // Costs one fstat and one stat, cheap enough for every write and every step.
     IoResult checkUnchanged() const { return m_file.checkUnchanged(m_count); }
+    // The same, and that record number still holds what was read of it (asRead): before a
+    // write to that one record, which another program may have changed in place.
+    IoResult checkUnchanged(qint32 number, const BookRecord &asRead) const
+    {
+        return m_file.checkUnchanged(m_count, number, asRead);
+    }
 
     // Brings the count in line with the file as it is now, opening it again when another
     // program put a new file in its place (the current record stays where it still exists).

@@ -133,6 +133,11 @@ IoResult DataFile::countRecords(qint64 &count) const
     return IoResult::success();
 }
 
+QString DataFile::changedOutside() const
+{
+    return QStringLiteral("%1 was changed outside ShelfMark").arg(name());
+}
+
 IoResult DataFile::checkUnchanged(qint32 count) const
 {
     if (!m_file.isOpen())
@@ -142,7 +147,7 @@ IoResult DataFile::checkUnchanged(qint32 count) const
         return IoResult::fromErrno(
             QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
             error);
-    const QString what = QStringLiteral("%1 was changed outside ShelfMark").arg(name());
+    const QString what = changedOutside();
     if (!state.present)
         return IoResult::failure(what, QStringLiteral("It was removed"));
     if (!state.named)
@@ -152,6 +157,19 @@ IoResult DataFile::checkUnchanged(qint32 count) const
         return IoResult::failure(
             what, QStringLiteral("It now holds %1 records, not %2").arg(inFile).arg(count));
     return IoResult::success();
+}
+
+IoResult DataFile::checkUnchanged(qint32 count, qint32 number, const BookRecord &asRead) const
+{
+    if (const IoResult unchanged = checkUnchanged(count); !unchanged)
+        return unchanged;
+    BookRecord now;
+    if (const IoResult read = ReadRecord(number, now); !read)
+        return read;
+    if (now == asRead)
+        return IoResult::success();
+    return IoResult::failure(
+        changedOutside(), QStringLiteral("Record %1 was changed by another program").arg(number));
 }
 
 IoResult DataFile::pathState(SystemFile::PathState &state) const

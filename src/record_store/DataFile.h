@@ -50,6 +50,9 @@ public:
     // Whether the open file is still the one named by the path and still holds count records:
     // a failure says how another program changed it. One fstat and one stat.
     IoResult checkUnchanged(qint32 count) const;
+    // The same, and that record number still holds asRead: a change made in place, which
+    // neither the name nor the length shows. One read more.
+    IoResult checkUnchanged(qint32 count, qint32 number, const BookRecord &asRead) const;
     // The open file against the file its path names now (SystemFile::pathState).
     IoResult pathState(SystemFile::PathState &state) const;
 
@@ -117,6 +120,8 @@ public:
     static int partsFor(qint32 first, qint32 count);
 
 private:
+    // What a check says when another program changed the file.
+    QString changedOutside() const;
     // Reads records first to count in blocks; visit(number of the block's first record, bytes,
     // records in the block) returns true to end the walk.
     template <typename Visit>

@@ -91,10 +91,12 @@ public:
     // Opens the catalogue again (after a backup or restore) and shows its first record, or the
     // empty catalogue.
     virtual void ReopenDataFile() = 0;
-    // Before a write or a pick: when another program changed the file since it was read, says
-    // so and what was not done (consequence), reads the catalogue again and shows it from its
-    // first record, as after a restore, and returns false.
-    virtual bool confirmUnchanged(const QString &consequence) = 0;
+    // Before a write or a pick: when another program changed the file since it was read (with
+    // ShownRecordToo, also when it changed the record on display in place), says so and what
+    // was not done (consequence), reads the catalogue again and shows it from its first
+    // record, as after a restore, and returns false.
+    enum class Unchanged { File, ShownRecordToo };
+    virtual bool confirmUnchanged(const QString &consequence, Unchanged what) = 0;
     // In a catalogue that cannot be changed the boxes take no typing; selecting and copying
     // still work.
     virtual void showWhetherChangeable() = 0;

@@ -5,6 +5,7 @@
 #include "CatalogueFixture.h"
 #include "ExternalChange.h"
 #include "Operations.h"
+#include "OtherProcess.h"
 
 #include "DataFile.h"
 #include "FieldBox.h"
@@ -51,6 +52,8 @@ private slots:
     void nothingLandsInAChangedFile_data();
     void nothingLandsInAChangedFile();
     void updateFollowsItsRecordIntoTheNewFile();
+    void aRecordChangedInPlaceIsNotWrittenOver_data();
+    void aRecordChangedInPlaceIsNotWrittenOver();
 };
 
 void TestExternalChange::nothingLandsInAChangedFile_data()
@@ -189,6 +192,63 @@ void TestExternalChange::updateFollowsItsRecordIntoTheNewFile()
     QVERIFY(!window.isEditing());
     QCOMPARE(fileContents(catalogue), newRecords(3));
     QCOMPARE(window.fieldBox(Field::Title)->text(), QStringLiteral("New 1"));
+}
+
+void TestExternalChange::aRecordChangedInPlaceIsNotWrittenOver_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<bool>("refused");
+    // Update edits record 5 and Delete deletes record 3 (see prepare()).
+    QTest::newRow("update, its record") << int(Operation::Update) << 5 << true;
+    QTest::newRow("update, another record") << int(Operation::Update) << 2 << false;
+    QTest::newRow("delete, its record") << int(Operation::Delete) << 3 << true;
+    QTest::newRow("delete, another record") << int(Operation::Delete) << 1 << false;
+}
+
+// Another program rewrites one record's Author in place: neither the file's name nor its length
+// shows it. An Update would write back the old bytes of every field left alone, and a Delete
+// would remove a record that is no longer the one the user was asked about.
+void TestExternalChange::aRecordChangedInPlaceIsNotWrittenOver()
+{
+    QFETCH(int, operation);
+    QFETCH(int, changed);
+    QFETCH(bool, refused);
+    QTemporaryDir folder;
+    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
+    writeStartingFiles(catalogue, folder.filePath(QStringLiteral("backup")));
+    ScriptedPlatform platform;
+    MainWindow window(platform, catalogue);
+    window.load();
+    prepare(static_cast<Operation>(operation), window, platform);
+    const qsizetype author = qsizetype(changed - 1) * 999 + fieldLayout(Field::Author).offset;
+    QVERIFY(
+        runElsewhere(folder.path(), QStringLiteral("printf Elsewhere | dd of=BOOK.DAT bs=1 seek=%1 "
+                                                   "conv=notrunc 2>/dev/null")
+                                        .arg(author)));
+    const QByteArray left = fileContents(catalogue);
+    QCOMPARE(left.mid(author, 9), QByteArray("Elsewhere"));
+    platform.takeEvents();
+    perform(static_cast<Operation>(operation), window);
+
+    const QString said = platform.messages().join(u'\n');
+    if (refused) {
+        QCOMPARE(fileContents(catalogue), left);
+        QCOMPARE(said.count(QStringLiteral("BOOK.DAT was changed outside ShelfMark")), 1);
+        QVERIFY2(
+            said.contains(QStringLiteral("Record %1 was changed by another program").arg(changed)),
+            qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("has been updated")), qPrintable(said));
+        return;
+    }
+    // The write goes ahead and the other program's change stays.
+    QVERIFY2(!said.contains(QStringLiteral("changed outside")), qPrintable(said));
+    const QByteArray now = fileContents(catalogue);
+    QVERIFY(now.contains("Elsewhere"));
+    if (static_cast<Operation>(operation) == Operation::Update)
+        QCOMPARE(now.mid(4 * 999, 70).trimmed(), QByteArray("Five again"));
+    else
+        QCOMPARE(DataFile::recordsForLength(now.size()), 4);
 }
 
 QTEST_MAIN(TestExternalChange)

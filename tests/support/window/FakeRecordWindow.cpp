@@ -92,9 +92,11 @@ void FakeRecordWindow::ReopenDataFile()
     report(opened);
 }
 
-bool FakeRecordWindow::confirmUnchanged(const QString &consequence)
+bool FakeRecordWindow::confirmUnchanged(const QString &consequence, Unchanged what)
 {
-    const IoResult checked = m_catalogue.checkUnchanged();
+    const IoResult checked = what == Unchanged::ShownRecordToo && m_shownRecord > 0
+                                 ? m_catalogue.checkUnchanged(m_shownRecord, m_shownBuffer)
+                                 : m_catalogue.checkUnchanged();
     if (checked)
         return true;
     report(IoResult::failure(checked.what(),

@@ -55,7 +55,7 @@ public:
     void enterEditing() override { editing = true; }
     void leaveEditing() override { editing = false; }
     void ReopenDataFile() override;
-    bool confirmUnchanged(const QString &consequence) override;
+    bool confirmUnchanged(const QString &consequence, Unchanged what) override;
     void showWhetherChangeable() override;
 
     QString boxText(Field field) { return fieldBox(field)->text(); }
