@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <limits>
@@ -257,6 +258,8 @@ void MainWindow::DisableRecordCommands() { setRecordCommandsEnabled(false); }
 
 bool MainWindow::followFile()
 {
+    if (m_lookedThisStep)
+        return true;
     // A file replaced, removed or made longer or shorter by another program is said once and
     // read again from its first record, as before a write; a change in place only refreshes.
     if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record."),
@@ -400,6 +403,9 @@ void MainWindow::moveRecord(Move move, void (MainWindow::*command)())
     // The count follows the file: another program may have made it longer or shorter.
     if (!followFile())
         return;
+    // One look a step: where every look says the file may have changed (a network file
+    // system), the list refresh and the pick would each read the whole file again.
+    const QScopedValueRollback<bool> oneLook(m_lookedThisStep, true);
     if (m_catalogue.count() == 0) {
         // Another program emptied it: the list goes with the records.
         FillIndexList();

@@ -144,6 +144,9 @@ private:
     // The index list holds the titles the file held when the catalogue last said it was
     // unchanged: a step then needs no read of the file, whatever its size.
     bool m_listHoldsFile = false;
+    // Within a step, after its first look at the file: the step's list refresh and its pick
+    // take that look's word instead of looking again.
+    bool m_lookedThisStep = false;
     BookRecord m_shownBuffer;
 };
 

@@ -1,8 +1,10 @@
 #include "WindowHarness.h"
 
+#include "FuseView.h"
 #include "InjectedFault.h"
 #include "OtherProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,6 +49,7 @@ private slots:
     void listFollowsAnotherProcess_data();
     void listFollowsAnotherProcess();
     void stepReadsOnlyWhatItShows();
+    void aStepOnAFuseFileSystemReadsTheFileOnce();
     void listFollowsTheFileAtJumpsAndPicks();
     void clickAfterAReplacementShowsTheFirstRecord();
 };
@@ -379,6 +382,44 @@ void TestNavigation::stepReadsOnlyWhatItShows()
     }
     QCOMPARE(h.window->currentRecord(), 4002);
     QCOMPARE(h.title(), QStringLiteral("Title 4002"));
+}
+
+// On a FUSE (or network) file system every look says the file may have changed, so a step reads
+// all the titles again, through a handle opened for it: once, not again for the list refresh
+// and again for the pick that ends the step.
+void TestNavigation::aStepOnAFuseFileSystemReadsTheFileOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("view")));
+    QByteArray bytes;
+    for (const QString &title : numberedTitles(3000))
+        bytes += recordBytes(title.toLatin1());
+    QFile file(dir.filePath(QStringLiteral("folder/BOOK.DAT")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const FuseView view(dir.filePath(QStringLiteral("folder")),
+                        dir.filePath(QStringLiteral("view")));
+    if (!view.error().isEmpty())
+        QSKIP(qPrintable(view.error()));
+    const QString path = dir.filePath(QStringLiteral("view/BOOK.DAT"));
+    QTRY_VERIFY(QFile::exists(path));
+    ScriptedPlatform platform;
+    MainWindow window(platform, path);
+    window.load();
+    IndexList *list = window.findChild<IndexList *>(QStringLiteral("lstContents"));
+    const QList<std::pair<const char *, std::function<void()>>> steps = {
+        {"next", [&] { window.ui().action(QStringLiteral("mnuRecordNext"))->trigger(); }},
+        {"last", [&] { window.ui().action(QStringLiteral("mnuRecordLast"))->trigger(); }},
+        {"pick", [&] { list->pickRow(1000); }},
+    };
+    for (const auto &[name, step] : steps) {
+        const InjectedFault counted = InjectedFault::none();
+        step();
+        QVERIFY2(counted.calls(FileOp::Open) == 1, name);
+    }
+    QCOMPARE(window.currentRecord(), 1001);
+    QVERIFY(platform.events().isEmpty());
 }
 
 // First, Last and a click rebuild nothing while the file stays as it is, but a title changed
