@@ -616,6 +616,13 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     }
     if (!QFileInfo(file.finalPath()).dir().exists())
         return failed(ENOENT);
+    // Held until the new catalogue is in place: a window that opens the catalogue while the
+    // rows are read opens it for reading only, so nothing it could add is replaced.
+    CatalogueLock lock(file.finalPath());
+    if (lock.take() == CatalogueLock::Outcome::HeldElsewhere) {
+        err << outName << ": " << lock.why() << "; it is not replaced\n";
+        return ExitFailed;
+    }
     CsvReader reader(csvFile, options.encoding, options.delimiter);
     if (!reader.isValid()) {
         err << reader.error() << '\n';

@@ -80,7 +80,8 @@ OPTIONS
     --cut   With --from-csv: a value longer than its field is cut to the field's width
             (and named) instead of refusing the record; a line break is never cut in half.
     --force With --from-csv: replaces OUT.DAT if it exists; without it, an existing
-            file is never touched.
+            file is never touched. A catalogue a ShelfMark window holds open for changes
+            is never replaced (exit 2); while the rows are read, the tool holds it itself.
     --replace
             With --from-csv: a character Windows-1252 cannot hold is stored as "?", as
             ShelfMark's boxes store it (and named), instead of refusing the record.

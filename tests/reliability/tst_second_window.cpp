@@ -108,6 +108,7 @@ private slots:
     void killedHoldersLockIsTakenOver_data();
     void killedHoldersLockIsTakenOver();
     void exportDoesNotReplaceAHeldCatalogue();
+    void exportHoldsTheCatalogueWhileItImports();
 };
 
 void TestSecondWindow::secondWindowIsShownTheCatalogueForReading_data()
@@ -197,6 +198,34 @@ void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
     const QByteArray replaced = exportFromCsv(fixture.folder(), exitCode);
     QCOMPARE(exitCode, 0);
     QCOMPARE(fixture.bytes().left(8), QByteArray("Imported"));
+}
+
+// The rows may come slowly, from a pipe: a window opened meanwhile must not take changes that
+// the import would then replace.
+void TestSecondWindow::exportHoldsTheCatalogueWhileItImports()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(kTwo);
+    QProcess tool;
+    tool.start(QStringLiteral(SHELFMARK_EXPORT), {QStringLiteral("--from-csv"), QStringLiteral("-"),
+                                                  h.fixture.path(), QStringLiteral("--force")});
+    QVERIFY(tool.waitForStarted());
+    tool.write("Title,Author\r\n");
+    QTRY_VERIFY(CatalogueLock::heldBy(h.fixture.path()).startsWith(u"shelfmark-export"));
+
+    h.platform.setAnswerOkByDefault(true);
+    h.start();
+    QVERIFY(!h.window->catalogue().isWritable());
+    const QString said = h.platform.messages().join(u'\n');
+    QVERIFY2(said.contains(QStringLiteral("It is open for changes in shelfmark-export")),
+             qPrintable(said));
+
+    tool.write("Imported,Somebody\r\n");
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(h.fixture.bytes().left(8), QByteArray("Imported"));
+    QCOMPARE(CatalogueLock::heldBy(h.fixture.path()), QString());
 }
 
 int main(int argc, char **argv)

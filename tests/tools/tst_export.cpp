@@ -1,5 +1,6 @@
 #include "BookRecord.h"
 #include "CatalogueFixture.h"
+#include "CatalogueLock.h"
 #include "CatalogueTool.h"
 #include "InjectedFault.h"
 #include "Windows1252.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -534,12 +536,20 @@ void TestExport::killedImportLeavesNothingBehind()
         prepare(fixture);
         QCOMPARE(runDriver(fixture.folder(), n, nullptr), -1);
         const QString target = QDir(fixture.folder()).filePath("OUT.DAT");
+        // The killed run's lock is left, as a killed window's is; the next run takes it over.
+        QStringList files = filesIn(fixture.folder());
+        files.removeAll(QFileInfo(CatalogueLock::lockPathFor(target)).fileName());
+        QCOMPARE(CatalogueLock::heldBy(target), QString());
         // A file with no name until it is whole leaves nothing to clear; only on its way over
         // an old file does it have a name of its own for a moment.
         if (!named && !replacing)
-            QVERIFY2(!filesIn(fixture.folder()).constFirst().startsWith(u'.'),
-                     qPrintable(filesIn(fixture.folder()).join(u' ')));
-        // The next run clears what is its own; then only the old or the new file is there.
+            QVERIFY2(!files.constFirst().startsWith(u'.'), qPrintable(files.join(u' ')));
+        // The next run takes the lock over (and lets it go) and clears what is its own; then
+        // only the old or the new file is there.
+        {
+            CatalogueLock next(target);
+            QCOMPARE(next.take(), CatalogueLock::Outcome::Taken);
+        }
         removeStaleTemporaries(target);
         const QStringList left = filesIn(fixture.folder());
         const QString where =
