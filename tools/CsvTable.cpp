@@ -180,11 +180,6 @@ bool CsvReader::next(CsvRow &row)
 {
     if (!m_error.isEmpty())
         return false;
-    if (!m_delimiter) {
-        atEnd();
-        detectDelimiter();
-    }
-    const QChar delimiter = *m_delimiter;
     // An empty line (a spreadsheet's trailing one, say) is no row.
     for (;;) {
         if (atEnd())
@@ -193,6 +188,10 @@ bool CsvReader::next(CsvRow &row)
             break;
         skipLineEnd();
     }
+    // Told by the first row itself, not by an empty line before it.
+    if (!m_delimiter)
+        detectDelimiter();
+    const QChar delimiter = *m_delimiter;
     row.line = m_line;
     row.values.clear();
     int column = 1;

@@ -348,6 +348,8 @@ void TestExport::theCsvFilesPeopleHave_data()
     // Delimiters and line ends.
     QTest::newRow("semicolons") << QByteArray("Title;Author;Year\r\nA;\"B; C\";1999\r\n") << none
                                 << 0 << quiet << record({"A", "B; C", "1999"});
+    QTest::newRow("semicolons after an empty line")
+        << QByteArray("\r\nTitle;Author\r\nA;B\r\n") << none << 0 << quiet << record({"A", "B"});
     QTest::newRow("tabs") << QByteArray("Title\tAuthor\nA, a\tB\n") << none << 0 << quiet
                           << record({"A, a", "B"});
     QTest::newRow("delimiter given")
