@@ -1,6 +1,7 @@
 #include "StartPlace.h"
 
 #include "Catalogue.h"
+#include "IoResult.h"
 #include "Platform.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QTextStream>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -17,8 +17,6 @@
 namespace shelfmark {
 
 namespace {
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool isCatalogueName(const QString &fileName)
 {
@@ -86,14 +84,14 @@ StartPlace findStartPlace(const QString &argument, StartMode mode, const QString
                             ? ENOENT
                             : errno;
     return failure(QStringLiteral("Cannot open %1:\n%2")
-                       .arg(QDir::toNativeSeparators(argument), systemReason(missing)));
+                       .arg(QDir::toNativeSeparators(argument), IoResult::reasonFor(missing)));
 }
 
 bool enterStartPlace(StartPlace &place)
 {
     if (::chdir(QFile::encodeName(place.folder).constData()) == 0)
         return true;
-    const QString reason = systemReason(errno);
+    const QString reason = IoResult::reasonFor(errno);
     place.error = QStringLiteral("Cannot start in the folder %1:\n%2")
                       .arg(QDir::toNativeSeparators(place.folder), reason);
     return false;

@@ -1,7 +1,5 @@
 #include "FindingCommands.h"
 
-#include "InParts.h"
-
 #include "GotoDialog.h"
 #include "SearchDialog.h"
 #include "SearchMatch.h"

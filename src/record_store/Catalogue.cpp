@@ -80,8 +80,6 @@ IoResult Catalogue::open()
     return startAtFirst(openLocked());
 }
 
-IoResult Catalogue::openForReading() { return startAtFirst(m_file.openForReading()); }
-
 IoResult Catalogue::reopen()
 {
     const qint32 wasCurrent = m_current;

@@ -41,8 +41,6 @@ public:
     // Opens the file again (after a copy or another program replaced it), keeping the current
     // record where it still exists; a lock not held before is tried again.
     IoResult reopen();
-    // Opens an existing file for reading only (never creating it); record 1 is current.
-    IoResult openForReading();
     void close();
 
     bool isOpen() const { return m_file.isOpen(); }

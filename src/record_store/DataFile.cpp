@@ -143,10 +143,8 @@ IoResult DataFile::checkUnchanged(qint32 count) const
     if (!m_file.isOpen())
         return IoResult::success();
     SystemFile::PathState state;
-    if (const int error = m_file.pathState(state))
-        return IoResult::fromErrno(
-            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
-            error);
+    if (const IoResult looked = pathState(state); !looked)
+        return looked;
     const QString what = changedOutside();
     if (!state.present)
         return IoResult::failure(what, QStringLiteral("It was removed"));

@@ -86,16 +86,14 @@ SystemFile &SystemFile::operator=(SystemFile &&other) noexcept
     return *this;
 }
 
-int SystemFile::open(const QString &path, Access access, bool truncate)
+int SystemFile::open(const QString &path, Access access)
 {
     close();
     const bool writing = access == Access::ReadWrite;
     if (int error = injected(writing ? FileOp::Create : FileOp::Open, path))
         return error;
     // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
-    int flags = O_CLOEXEC | O_NONBLOCK | (writing ? (O_RDWR | O_CREAT) : O_RDONLY);
-    if (truncate)
-        flags |= O_TRUNC;
+    const int flags = O_CLOEXEC | O_NONBLOCK | (writing ? (O_RDWR | O_CREAT) : O_RDONLY);
     int fd = -1;
     struct stat info {
     };

@@ -49,7 +49,7 @@ public:
     // On failure the return is errno; 0 on success. ReadWrite creates a missing file. Only a
     // regular file opens: anything else (a FIFO, a device, a socket) fails at once with
     // IoResult::NotRegularFile, and the open never waits for a writer.
-    int open(const QString &path, Access access, bool truncate = false);
+    int open(const QString &path, Access access);
     // Creates path for reading and writing; fails with EEXIST when anything has that name,
     // a link included (it is never followed).
     int createNew(const QString &path);
