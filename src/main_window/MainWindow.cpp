@@ -160,13 +160,8 @@ bool MainWindow::confirmUnchanged(const QString &consequence, Unchanged what)
 {
     if (m_readingAgain)
         return true;
-    const IoResult checked = what == Unchanged::ShownRecordToo && m_shownRecord > 0
-                                 ? m_catalogue.checkUnchanged(m_shownRecord, m_shownBuffer)
-                                 : m_catalogue.checkUnchanged();
-    if (checked)
+    if (report(checkUnchanged(consequence, what)))
         return true;
-    report(IoResult::failure(checked.what(),
-                             checked.reason() + QStringLiteral(".\n\n") + consequence));
     m_readingAgain = true;
     ReopenDataFile();
     m_readingAgain = false;

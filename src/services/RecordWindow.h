@@ -100,6 +100,10 @@ public:
     // In a catalogue that cannot be changed the boxes take no typing; selecting and copying
     // still work.
     virtual void showWhetherChangeable() = 0;
+
+protected:
+    // For confirmUnchanged(): the check, and when it fails, what it says with consequence.
+    IoResult checkUnchanged(const QString &consequence, Unchanged what);
 };
 
 } // namespace shelfmark

@@ -94,13 +94,8 @@ void FakeRecordWindow::ReopenDataFile()
 
 bool FakeRecordWindow::confirmUnchanged(const QString &consequence, Unchanged what)
 {
-    const IoResult checked = what == Unchanged::ShownRecordToo && m_shownRecord > 0
-                                 ? m_catalogue.checkUnchanged(m_shownRecord, m_shownBuffer)
-                                 : m_catalogue.checkUnchanged();
-    if (checked)
+    if (report(checkUnchanged(consequence, what)))
         return true;
-    report(IoResult::failure(checked.what(),
-                             checked.reason() + QStringLiteral(".\n\n") + consequence));
     ReopenDataFile();
     return false;
 }
