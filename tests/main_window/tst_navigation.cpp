@@ -4,7 +4,6 @@
 #include "InjectedFault.h"
 #include "OtherProcess.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -389,21 +388,13 @@ void TestNavigation::stepReadsOnlyWhatItShows()
 // and again for the pick that ends the step.
 void TestNavigation::aStepOnAFuseFileSystemReadsTheFileOnce()
 {
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("view")));
     QByteArray bytes;
     for (const QString &title : numberedTitles(3000))
         bytes += recordBytes(title.toLatin1());
-    QFile file(dir.filePath(QStringLiteral("folder/BOOK.DAT")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    file.close();
-    const FuseView view(dir.filePath(QStringLiteral("folder")),
-                        dir.filePath(QStringLiteral("view")));
+    const FuseView view(bytes);
     if (!view.error().isEmpty())
         QSKIP(qPrintable(view.error()));
-    const QString path = dir.filePath(QStringLiteral("view/BOOK.DAT"));
-    QTRY_VERIFY(QFile::exists(path));
+    const QString path = view.catalogue();
     ScriptedPlatform platform;
     MainWindow window(platform, path);
     window.load();

@@ -103,17 +103,10 @@ void TestChangeWatch::followsALink()
 // holds.
 void TestChangeWatch::fuseFileSystemIsReadAgain()
 {
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("view")));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("folder/BOOK.DAT")),
-                      recordBytes("First") + recordBytes("Second") + recordBytes("Third")));
-    const FuseView view(dir.filePath(QStringLiteral("folder")),
-                        dir.filePath(QStringLiteral("view")));
+    const FuseView view(recordBytes("First") + recordBytes("Second") + recordBytes("Third"));
     if (!view.error().isEmpty())
         QSKIP(qPrintable(view.error()));
-    const QString path = dir.filePath(QStringLiteral("view/BOOK.DAT"));
-    QTRY_VERIFY(QFile::exists(path));
+    const QString path = view.catalogue();
     struct statfs system {
     };
     QVERIFY(::statfs(QFile::encodeName(path).constData(), &system) == 0);
@@ -130,10 +123,10 @@ void TestChangeWatch::fuseFileSystemIsReadAgain()
     QVERIFY(catalogue.readTitles(titles).ok());
     QCOMPARE(titles, QStringList({"First", "Second", "Third"}));
     // Another program changes the second title in place, beside the FUSE file system.
-    QVERIFY(runElsewhere(dir.filePath(QStringLiteral("folder")),
-                         QStringLiteral("printf Fourth | dd of=BOOK.DAT bs=1 seek=%1 "
-                                        "conv=notrunc 2>/dev/null")
-                             .arg(BookRecord::Size + fieldLayout(Field::Title).offset)));
+    QVERIFY(
+        runElsewhere(view.folder(), QStringLiteral("printf Fourth | dd of=BOOK.DAT bs=1 seek=%1 "
+                                                   "conv=notrunc 2>/dev/null")
+                                        .arg(BookRecord::Size + fieldLayout(Field::Title).offset)));
     bool changed = false;
     QVERIFY(catalogue.followFile(changed).ok());
     QVERIFY(changed);
