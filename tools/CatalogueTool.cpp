@@ -610,19 +610,18 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
         err << outName << " already exists; --force replaces it\n";
         return ExitFailed;
     }
-    if (const QString holder = CatalogueLock::heldBy(file.finalPath()); !holder.isEmpty()) {
-        err << outName << " is open for changes in " << holder << "; it is not replaced\n";
-        return ExitFailed;
-    }
     if (!QFileInfo(file.finalPath()).dir().exists())
         return failed(ENOENT);
-    // Held until the new catalogue is in place: a window that opens the catalogue while the
-    // rows are read opens it for reading only, so nothing it could add is replaced.
-    CatalogueLock lock(file.finalPath());
-    if (lock.take() == CatalogueLock::Outcome::HeldElsewhere) {
+    // Held until the new catalogue is in place, and then on it: a window that opens the
+    // catalogue while the rows are read opens it for reading only, so nothing it could add is
+    // replaced.
+    CatalogueLock lock;
+    if (SystemFile::exists(file.finalPath())
+        && lock.take(file.finalPath()) == CatalogueLock::Outcome::HeldElsewhere) {
         err << outName << ": " << lock.why() << "; it is not replaced\n";
         return ExitFailed;
     }
+    file.setLock(&lock);
     CsvReader reader(csvFile, options.encoding, options.delimiter);
     if (!reader.isValid()) {
         err << reader.error() << '\n';

@@ -8,8 +8,6 @@
 
 #include <QWidget>
 
-#include <optional>
-
 namespace shelfmark {
 
 QString backupPathIn(const QString &folder)
@@ -37,13 +35,6 @@ void BackupCommands::leaveEditing()
         m_window.leaveEditing();
 }
 
-IoResult BackupCommands::copyWithCatalogueClosed(const QString &from, const QString &to)
-{
-    m_window.dialogParent()->repaint();
-    m_window.catalogue().close();
-    return Catalogue::copyFile(from, to);
-}
-
 void BackupCommands::BackupDataFile()
 {
     Platform &platform = m_window.platform();
@@ -52,8 +43,8 @@ void BackupCommands::BackupDataFile()
     notify(QStringLiteral("Backup: Put a disk in drive A:"));
     const QString folder = platform.driveAFolder();
     BusyPointer busy(platform);
-    const IoResult copied =
-        copyWithCatalogueClosed(m_window.catalogue().path(), backupPathIn(folder));
+    m_window.dialogParent()->repaint();
+    const IoResult copied = m_window.catalogue().backUpTo(backupPathIn(folder));
     platform.beep();
     busy.end();
     if (copied)
@@ -68,6 +59,10 @@ void BackupCommands::BackupDataFile()
 void BackupCommands::RestoreDataFile()
 {
     Platform &platform = m_window.platform();
+    // A catalogue the program may not change is not replaced either: said before any question.
+    if (!m_window.report(m_window.catalogue().changeable(
+            QStringLiteral("Cannot restore the backup into %1").arg(m_window.catalogue().name()))))
+        return;
     platform.beep();
     const MessageAnswer answer = platform.showMessage(
         m_window.dialogParent(),
@@ -86,28 +81,20 @@ void BackupCommands::RestoreDataFile()
     platform.beep();
     notify(QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:"));
 
-    const QString failureText =
-        QStringLiteral("Error: Restore Backup unsuccessful, please try again! Make sure that the "
-                       "disk in drive A: contains the backup.");
-    Catalogue &catalogue = m_window.catalogue();
-    // A catalogue the program may not change is not replaced either.
-    const bool refused = catalogue.isOpen() && !catalogue.isWritable();
-    const QString backup = refused ? QString() : backupPathIn(platform.driveAFolder());
-    std::optional<BusyPointer> busy;
-    if (!refused)
-        busy.emplace(platform);
-    const IoResult copied =
-        refused ? IoResult::failure(QStringLiteral("Cannot replace %1").arg(catalogue.name()),
-                                    QStringLiteral("It is open for reading only"))
-                : copyWithCatalogueClosed(backup, catalogue.path());
+    const QString backup = backupPathIn(platform.driveAFolder());
+    BusyPointer busy(platform);
+    m_window.dialogParent()->repaint();
+    const IoResult copied = m_window.catalogue().restoreFrom(backup);
     if (copied) {
-        busy.reset();
+        busy.end();
         platform.beep();
         notify(QStringLiteral("Restore Backup successful."));
     } else {
         platform.beep();
-        busy.reset();
-        notifyFailure(failureText, copied);
+        busy.end();
+        notifyFailure(QStringLiteral("Error: Restore Backup unsuccessful, please try again! Make "
+                                     "sure that the disk in drive A: contains the backup."),
+                      copied);
     }
     m_window.ReopenDataFile();
 }

@@ -18,8 +18,6 @@ public:
     void RestoreDataFile();
 
 private:
-    // The copy, with the busy pointer on and the catalogue closed; the window opens it again.
-    IoResult copyWithCatalogueClosed(const QString &from, const QString &to);
     // The typing of a record being edited is dropped: the window shows record 1 afterwards.
     void leaveEditing();
     void notify(const QString &text);

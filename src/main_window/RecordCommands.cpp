@@ -23,6 +23,10 @@ void RecordCommands::AddRecord()
 {
     Platform &platform = m_window.platform();
     Catalogue &catalogue = m_window.catalogue();
+    // Said before the dialog opens, so that no typing is thrown away: a catalogue open for
+    // reading only, or full.
+    if (!m_window.report(catalogue.appendable()))
+        return;
     // A fresh dialog each time: empty boxes, nothing chosen.
     auto dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
     platform.runModal(*dialog);
@@ -129,12 +133,22 @@ void RecordCommands::UpdateRecord()
         return;
     }
 
-    if (!catalogueStillAsRead(shown))
+    // The record too: the fields left alone are written back as they were read.
+    if (const IoResult checked = catalogue.checkUnchanged(shown, m_window.shownRecord());
+        !checked) {
+        followEditedRecord(shown, checked);
         return;
+    }
     // The write comes before the confirmation, so that the confirmation is never shown for a
     // record that was not stored. After a failure the window stays in editing mode with the
     // typing in the boxes, for the user to try again (a full disk may have room later).
     const IoResult written = catalogue.overwrite(shown, editedRecord());
+    if (!written && catalogue.isWritable() && !catalogue.checkUnchanged()) {
+        // The file was replaced while the record was written: the typing went into the file set
+        // aside. It stays in the boxes, to be stored in the new file.
+        followEditedRecord(shown, written);
+        return;
+    }
     if (!written) {
         if (catalogue.isWritable()) {
             m_window.report(written);
@@ -193,6 +207,11 @@ void RecordCommands::DeleteRecord()
     // With nothing on display there is no record to name or to delete.
     if (m_window.shownRecordNumber() == 0)
         return;
+    Catalogue &catalogue = m_window.catalogue();
+    if (!m_window.report(catalogue.changeable(QStringLiteral("Cannot delete record %1 from %2")
+                                                  .arg(m_window.shownRecordNumber())
+                                                  .arg(catalogue.name()))))
+        return;
     Platform &platform = m_window.platform();
     platform.beep();
     const MessageAnswer answer =
@@ -211,10 +230,20 @@ void RecordCommands::DeleteRecord()
         return;
     // The boxes keep the record until the file is rewritten: a failed delete leaves the
     // window showing the catalogue as it still is.
-    Catalogue &catalogue = m_window.catalogue();
     const RemoveResult removed = catalogue.remove();
     if (removed.state == Removal::Untouched) {
-        m_window.report(removed.io);
+        if (!removed.changedOutside) {
+            m_window.report(removed.io);
+            return;
+        }
+        // Another program changed the file during the copy: it is read again, so that what it
+        // did shows, and the user may delete again on the file as it now is.
+        m_window.report(IoResult::failure(
+            removed.io.what(),
+            removed.io.reason()
+                + QStringLiteral(".\n\nThe catalogue is read again and shown from its first "
+                                 "record.")));
+        m_window.ReopenDataFile();
         return;
     }
     clearBoxes();
@@ -231,13 +260,9 @@ void RecordCommands::DeleteRecord()
     m_window.report(removed.io);
 }
 
-bool RecordCommands::catalogueStillAsRead(qint32 shown)
+void RecordCommands::followEditedRecord(qint32 shown, const IoResult &changed)
 {
     Catalogue &catalogue = m_window.catalogue();
-    // The record too: the fields left alone are written back as they were read.
-    const IoResult checked = catalogue.checkUnchanged(shown, m_window.shownRecord());
-    if (checked)
-        return true;
     // The typing stays in the boxes and editing goes on. The catalogue is read again, and the
     // edit follows the record it began on, found by its bytes as they were read; where the
     // other program changed or removed that record, no slot of the new file is the right one.
@@ -255,6 +280,8 @@ bool RecordCommands::catalogueStillAsRead(qint32 shown)
     if (reopened && scanned && found > 0) {
         catalogue.setCurrent(found);
         m_window.followShownRecord(found);
+        // The list's highlight goes with it, so that the Update's step starts from there.
+        m_window.showIndexEntry(found - 1);
         consequence = QStringLiteral("Record %1 is not updated. The catalogue is read again: the "
                                      "record you are editing is now record %2. Press Update to "
                                      "store your changes in it.")
@@ -270,11 +297,10 @@ bool RecordCommands::catalogueStillAsRead(qint32 shown)
                 "from the boxes; Update then leaves editing without storing anything.")
                 .arg(shown);
     }
-    m_window.report(IoResult::failure(checked.what(),
-                                      checked.reason() + QStringLiteral(".\n\n") + consequence));
+    m_window.report(IoResult::failure(changed.what(),
+                                      changed.reason() + QStringLiteral(".\n\n") + consequence));
     m_window.report(reopened);
     m_window.report(scanned);
-    return false;
 }
 
 void RecordCommands::clearBoxes()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IoResult.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
@@ -31,9 +33,10 @@ private:
     // The record on display with the fields the user changed taken from the boxes.
     BookRecord editedRecord() const;
     void clearBoxes();
-    // Before an Update of record shown: false, after saying so, when another program changed
-    // the file.
-    bool catalogueStillAsRead(qint32 shown);
+    // After another program changed the file under an Update of record shown (changed says
+    // how): says so, reads the catalogue again and follows the edited record into it, with the
+    // typing kept in the boxes.
+    void followEditedRecord(qint32 shown, const IoResult &changed);
 
     RecordWindow &m_window;
 };

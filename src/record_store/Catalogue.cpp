@@ -63,15 +63,42 @@ IoResult Catalogue::startAtFirst(const IoResult &opened)
 
 IoResult Catalogue::openLocked()
 {
-    if (!m_lock)
-        m_lock = std::make_unique<CatalogueLock>(m_file.path());
-    if (m_lock->take() == CatalogueLock::Outcome::Taken)
-        return m_file.OpenDataFile();
-    const IoResult refused = IoResult::failure(
-        QStringLiteral("Cannot open %1 for changes").arg(m_file.name()), m_lock->why());
-    const IoResult opened = m_file.openForReading(m_lock->why());
-    // A missing file is not made: the window holding the lock makes it.
-    return opened || !m_file.exists() ? refused : opened;
+    // A file put in the catalogue's place between the open and the lock is opened again, so
+    // that the lock is on the file the name names; a few tries, then the last one stands.
+    constexpr int kTries = 4;
+    IoResult result = IoResult::success();
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        result = m_file.OpenDataFile();
+        // A file that cannot be written needs no lock: nothing is written to it from here.
+        if (!m_file.isWritable()) {
+            m_lock.release();
+            return result;
+        }
+        const CatalogueLock::Outcome outcome = m_lock.take(m_file.handle());
+        SystemFile::PathState state;
+        if (m_file.handle().pathState(state) == 0 && state.present && !state.named
+            && attempt < kTries)
+            continue;
+        switch (outcome) {
+        case CatalogueLock::Outcome::Taken: return result;
+        case CatalogueLock::Outcome::HeldElsewhere:
+            m_lock.release();
+            m_file.refuseWrites(m_lock.why());
+            return IoResult::failure(
+                QStringLiteral("Cannot open %1 for changes").arg(m_file.name()), m_lock.why());
+        case CatalogueLock::Outcome::NotSupported:
+        case CatalogueLock::Outcome::Failed:
+            // Refusing every change where locks are not kept would make a catalogue on such a
+            // drive read-only for good; it stays open for changes, and the user is told once.
+            m_lock.release();
+            return IoResult::failure(
+                QStringLiteral("%1 cannot be locked; a second ShelfMark window could change it "
+                               "at the same time")
+                    .arg(m_file.name()),
+                m_lock.why());
+        }
+    }
+    return result;
 }
 
 IoResult Catalogue::open()
@@ -129,14 +156,29 @@ IoResult Catalogue::read(qint32 number, BookRecord &record) const
     return m_file.ReadRecord(number, record);
 }
 
+IoResult Catalogue::appendable() const
+{
+    const QString what =
+        QStringLiteral("Cannot add record %1 to %2").arg(qint64(m_count) + 1).arg(m_file.name());
+    if (!m_file.isWritable())
+        return IoResult::failure(what, m_file.refusal());
+    if (m_count >= MaxRecords)
+        return IoResult::failure(
+            what, QStringLiteral("ShelfMark holds at most %1 records").arg(MaxRecords));
+    return IoResult::success();
+}
+
+IoResult Catalogue::changeable(const QString &what) const
+{
+    if (m_file.isOpen() && !m_file.isWritable())
+        return IoResult::failure(what, m_file.refusal());
+    return IoResult::success();
+}
+
 IoResult Catalogue::append(const BookRecord &record)
 {
     if (m_count >= MaxRecords)
-        return IoResult::failure(
-            QStringLiteral("Cannot add record %1 to %2")
-                .arg(qint64(m_count) + 1)
-                .arg(m_file.name()),
-            QStringLiteral("ShelfMark holds at most %1 records").arg(MaxRecords));
+        return appendable();
     const IoResult written = m_file.appendRecord(m_count, record);
     if (!written)
         return written;
@@ -147,12 +189,24 @@ IoResult Catalogue::append(const BookRecord &record)
 
 IoResult Catalogue::overwrite(qint32 number, const BookRecord &record)
 {
-    return m_file.WriteRecord(number, record);
+    if (const IoResult written = m_file.WriteRecord(number, record); !written)
+        return written;
+    // Another program may have put a file in the catalogue's place while the record was written:
+    // then it went into a file that no longer has the name, and is not in the catalogue.
+    if (const IoResult unchanged = checkUnchanged(); !unchanged)
+        return IoResult::failure(
+            unchanged.what(),
+            unchanged.reason()
+                + QStringLiteral(" while record %1 was written, so the record went into the file "
+                                 "that was set aside and is not stored in %2")
+                      .arg(number)
+                      .arg(m_file.name()));
+    return IoResult::success();
 }
 
 RemoveResult Catalogue::remove()
 {
-    RemoveResult result = m_file.removeRecord(m_current, m_count);
+    RemoveResult result = m_file.removeRecord(m_current, m_count, &m_lock);
     if (result.state == Removal::Removed) {
         --m_count;
         m_current = std::min(m_current, m_count);
@@ -185,7 +239,24 @@ IoResult Catalogue::findFirstTitle(QByteArrayView title, qint32 &found) const
     return m_file.findTitle(m_count, title, found);
 }
 
-IoResult Catalogue::copyFile(const QString &from, const QString &to)
+IoResult Catalogue::backUpTo(const QString &backup)
+{
+    close();
+    // The catalogue's own lock stays held: the copy reads the file through a handle of its own.
+    const IoResult copied = copyFile(m_file.path(), backup, nullptr, &m_lock);
+    return copied;
+}
+
+IoResult Catalogue::restoreFrom(const QString &backup)
+{
+    close();
+    // The restored file is locked before it takes the catalogue's name, so no second window can
+    // take the catalogue in between.
+    return copyFile(backup, m_file.path(), m_lock.isHeld() ? &m_lock : nullptr, nullptr);
+}
+
+IoResult Catalogue::copyFile(const QString &from, const QString &to, CatalogueLock *targetLock,
+                             const CatalogueLock *ownLock)
 {
     const QString what = QStringLiteral("Cannot copy %1 to %2").arg(from, to);
     ReplacementFile copy(to);
@@ -203,6 +274,29 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to)
         return IoResult::fromErrno(what, error);
     if (SystemFile::names(copy.finalPath(), sourceFile))
         return IoResult::failure(what, QStringLiteral("They are the same file"));
+    // A catalogue open for changes in another window may be half way through a change: it is
+    // neither copied from nor replaced.
+    if (!ownLock || !ownLock->holds(sourceFile)) {
+        if (const QString holder = CatalogueLock::holderOf(source); !holder.isEmpty())
+            return IoResult::failure(
+                what, QStringLiteral("%1 is open for changes in %2").arg(from, holder));
+    }
+    CatalogueLock heldTarget;
+    if (!targetLock && SystemFile::exists(copy.finalPath())) {
+        // Held for the copy, so that no window opens the old file for changes meanwhile.
+        switch (heldTarget.take(copy.finalPath())) {
+        case CatalogueLock::Outcome::Taken:
+        case CatalogueLock::Outcome::NotSupported: break;
+        case CatalogueLock::Outcome::HeldElsewhere:
+            return IoResult::failure(
+                what, QStringLiteral("%1 is not replaced: %2").arg(to, heldTarget.why()));
+        case CatalogueLock::Outcome::Failed:
+            return IoResult::failure(
+                what,
+                QStringLiteral("%1 cannot be opened for changes: %2").arg(to, heldTarget.why()));
+        }
+    }
+    copy.setLock(targetLock ? targetLock : &heldTarget);
     // A target that is not there yet takes the source's mode; any other failure to read the
     // target's mode stops the copy, rather than silently changing who may read the file.
     int mode = SystemFile::permissionsOf(copy.finalPath());

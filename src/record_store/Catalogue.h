@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 namespace shelfmark {
 
@@ -32,11 +31,12 @@ public:
     // name in folder, or otherName when only that one is there.
     static QString pathIn(const QString &folder, const QString &name, const QString &otherName);
 
-    // Takes the catalogue's lock, opens the file (creating it when missing), counts its records
-    // and makes record 1 current, 0 for an empty catalogue. A file that cannot be opened for
-    // changes, or whose lock another window holds or no lock file can be made for, is opened
-    // for reading; the failure is returned either way, for the caller to report once. The lock
-    // is kept until the catalogue is destroyed, through close() and reopen().
+    // Opens the file (creating it when missing) and takes its lock, counts its records and makes
+    // record 1 current, 0 for an empty catalogue. A file that cannot be opened for changes, or
+    // whose lock another window or program holds, is opened for reading; the failure is
+    // returned either way, for the caller to report once. Where the file system keeps no locks
+    // the file is open for changes all the same, and the result says so. The lock is kept
+    // until the catalogue is destroyed, through close(), reopen() and every replacement.
     IoResult open();
     // Opens the file again (after a copy or another program replaced it), keeping the current
     // record where it still exists; a lock not held before is tried again.
@@ -45,6 +45,11 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isWritable(); }
+    // Why a change cannot be made now (open for reading only), with what as its first part;
+    // success when it can. Asked before a command takes any typing.
+    IoResult changeable(const QString &what) const;
+    // The same for an Add, which the record limit refuses too.
+    IoResult appendable() const;
     const QString &path() const { return m_file.path(); }
     QString name() const { return m_file.name(); }
 
@@ -75,7 +80,9 @@ public:
     // partial last record is first completed with spaces, as it reads; a failure leaves the
     // file, the count and the current record as they were. Refused at MaxRecords.
     IoResult append(const BookRecord &record);
-    // A failure leaves the record's old bytes in the file.
+    // A failure leaves the record's old bytes in the file. Checked again after the sync: when
+    // another program put a file in the catalogue's place meanwhile, the record is not in the
+    // catalogue and the result says so.
     IoResult overwrite(qint32 number, const BookRecord &record);
     // Deletes the current record. When the result is Removed, the count is one less and the
     // current record is the one that followed it (or the new last one).
@@ -102,10 +109,20 @@ public:
     // The first record whose trimmed title equals title; count + 1 when none does.
     IoResult findFirstTitle(QByteArrayView title, qint32 &found) const;
 
+    // Backup and restore: the catalogue is closed, and copied to backup or replaced by a copy of
+    // it (copyFile); reopen() opens it again. The lock stays held throughout.
+    IoResult backUpTo(const QString &backup);
+    IoResult restoreFrom(const QString &backup);
+
     // Copies the file from to the file to as a whole: into a temporary file beside to, synced
     // and then renamed over it, so to is at every moment either its old self or a full copy.
-    // A link named to stays a link; the file it leads to is replaced and keeps its mode.
-    static IoResult copyFile(const QString &from, const QString &to);
+    // A link named to stays a link; the file it leads to is replaced and keeps its mode. A
+    // source or target that another window or program holds open for changes is refused;
+    // targetLock, when given, is the lock held on to, which moves to the new file; ownLock is
+    // one held on from by the caller itself.
+    static IoResult copyFile(const QString &from, const QString &to,
+                             CatalogueLock *targetLock = nullptr,
+                             const CatalogueLock *ownLock = nullptr);
 
 private:
     // Opens the file for changes when the lock is held (taking it first), else for reading.
@@ -115,7 +132,7 @@ private:
     IoResult startAtFirst(const IoResult &opened);
 
     DataFile m_file;
-    std::unique_ptr<CatalogueLock> m_lock;
+    CatalogueLock m_lock;
     ChangeWatch m_watch;
     qint32 m_count = 0;
     qint32 m_current = 0;

@@ -1,86 +1,180 @@
 #include "CatalogueLock.h"
 
-#include "SystemFile.h"
+#include "IoResult.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 
 #include <cerrno>
-#include <csignal>
+#include <sys/stat.h>
 
 namespace shelfmark {
 namespace {
 
-// Long enough for a window that is closing to let go, short enough not to be noticed.
-constexpr int kWaitMs = 200;
-
-QString describeHolder(qint64 pid, const QString &host, const QString &application)
+// The name of the program a process runs, as its window would call it.
+QString programName(const QString &process)
 {
-    const QString program = application.isEmpty() ? QStringLiteral("ShelfMark") : application;
-    if (host.isEmpty())
-        return QStringLiteral("%1 (process %2)").arg(program).arg(pid);
-    return QStringLiteral("%1 (process %2 on %3)").arg(program).arg(pid).arg(host);
+    const QString program = QFileInfo(QFile::symLinkTarget(process + QStringLiteral("/exe")))
+                                .fileName()
+                                .remove(QStringLiteral(" (deleted)"));
+    if (program == u"shelfmark")
+        return QStringLiteral("ShelfMark");
+    if (!program.isEmpty())
+        return program;
+    // The program file cannot be looked at: the process's own name, cut to 15 bytes.
+    QFile comm(process + QStringLiteral("/comm"));
+    if (comm.open(QIODevice::ReadOnly))
+        return QString::fromLocal8Bit(comm.readAll().trimmed());
+    return QStringLiteral("a program");
 }
+
+// The process that holds an open-file-description lock on file: the kernel does not say (such
+// a lock belongs to an open, not to a process), but each process's open files, as /proc shows
+// them, list the locks on them. Only the user's own processes can be looked at; -1 when none of
+// them holds it.
+qint64 lockingProcess(const SystemFile::Identity &file, QString &program)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList processes = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &process : processes) {
+        bool isNumber = false;
+        const qint64 pid = process.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        const QDir fds(proc.filePath(process + QStringLiteral("/fd")));
+        const QStringList entries =
+            fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &fd : entries) {
+            struct stat info {
+            };
+            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) != 0
+                || info.st_dev != file.device || info.st_ino != file.inode)
+                continue;
+            QFile details(proc.filePath(process + QStringLiteral("/fdinfo/") + fd));
+            if (!details.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = details.readAll();
+            if (!text.contains("OFDLCK") || !text.contains("WRITE"))
+                continue;
+            program = programName(proc.filePath(process));
+            return pid;
+        }
+    }
+    return -1;
+}
+
+QString describeHolder(const SystemFile &file)
+{
+    SystemFile::Identity identity;
+    if (file.identity(identity) != 0)
+        return QStringLiteral("another program");
+    QString program;
+    const qint64 pid = lockingProcess(identity, program);
+    if (pid < 0)
+        return QStringLiteral("another program");
+    return QStringLiteral("%1 (process %2)").arg(program).arg(pid);
+}
+
+bool isUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
 
 } // namespace
 
-QString CatalogueLock::lockPathFor(const QString &catalogue)
-{
-    // Beside the file a link leads to, so two names of one catalogue share one lock; hidden,
-    // as it is the program's business, not the user's.
-    const QFileInfo file(SystemFile::finalPath(catalogue));
-    return file.dir().filePath(QStringLiteral(".%1.lock").arg(file.fileName()));
-}
-
-CatalogueLock::CatalogueLock(const QString &catalogue) : m_lock(lockPathFor(catalogue))
-{
-    // Held for a whole session: never stale by age, only when its holder is gone.
-    m_lock.setStaleLockTime(0);
-}
-
-CatalogueLock::Outcome CatalogueLock::take()
+CatalogueLock::Outcome CatalogueLock::take(const SystemFile &file)
 {
     m_why.clear();
-    if (m_lock.isLocked() || m_lock.tryLock(kWaitMs))
+    if (holds(file))
         return Outcome::Taken;
-    const QString lockName = QFileInfo(m_lock.fileName()).fileName();
-    switch (m_lock.error()) {
-    case QLockFile::LockFailedError: {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (m_lock.getLockInfo(&pid, &host, &application))
-            m_why = QStringLiteral("It is open for changes in %1")
-                        .arg(describeHolder(pid, host, application));
-        else
-            m_why = QStringLiteral("It is open for changes in another program (%1 is held)")
-                        .arg(lockName);
+    SystemFile handle;
+    if (const int error = file.duplicate(handle)) {
+        m_why = IoResult::reasonFor(error);
+        return Outcome::Failed;
+    }
+    const int error = handle.lockForWriting();
+    if (error == 0) {
+        m_held = std::move(handle);
+        return Outcome::Taken;
+    }
+    if (error == EAGAIN) {
+        m_why = QStringLiteral("It is open for changes in %1").arg(describeHolder(handle));
         return Outcome::HeldElsewhere;
     }
-    case QLockFile::PermissionError:
-        m_why = QStringLiteral("Its folder does not allow the lock file %1").arg(lockName);
-        return Outcome::Unavailable;
-    case QLockFile::NoError:
-    case QLockFile::UnknownError: break;
+    if (isUnsupported(error)) {
+        m_why = QStringLiteral("Its file system does not lock files (%1)")
+                    .arg(IoResult::reasonFor(error));
+        return Outcome::NotSupported;
     }
-    m_why = QStringLiteral("The lock file %1 cannot be made").arg(lockName);
-    return Outcome::Unavailable;
+    m_why = QStringLiteral("It cannot be locked: %1").arg(IoResult::reasonFor(error));
+    return Outcome::Failed;
 }
 
-QString CatalogueLock::heldBy(const QString &catalogue)
+CatalogueLock::Outcome CatalogueLock::take(const QString &path)
 {
-    QLockFile lock(lockPathFor(catalogue));
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application))
+    SystemFile file;
+    if (const int error = file.open(path, SystemFile::Access::ReadWrite)) {
+        m_why = IoResult::reasonFor(error);
+        return Outcome::Failed;
+    }
+    return take(file);
+}
+
+bool CatalogueLock::holds(const SystemFile::Identity &file) const
+{
+    SystemFile::Identity held;
+    return m_held.isOpen() && m_held.identity(held) == 0 && held == file;
+}
+
+bool CatalogueLock::holds(const SystemFile &file) const
+{
+    SystemFile::Identity identity;
+    return file.isOpen() && file.identity(identity) == 0 && holds(identity);
+}
+
+void CatalogueLock::release()
+{
+    m_held.close();
+    m_successor.close();
+}
+
+int CatalogueLock::lockSuccessor(const SystemFile &successor)
+{
+    m_successor.close();
+    if (const int error = successor.duplicate(m_successor))
+        return error;
+    const int error = m_successor.lockForWriting();
+    // Where nothing could be locked before, the new file goes unlocked too; but a held name is
+    // never handed to an unlocked file.
+    if (error != 0 && (isHeld() || !isUnsupported(error))) {
+        m_successor.close();
+        return error;
+    }
+    return 0;
+}
+
+void CatalogueLock::adoptSuccessor()
+{
+    if (!m_successor.isOpen())
+        return;
+    // Locked first, released second: the name is never without a lock.
+    m_held = std::move(m_successor);
+}
+
+void CatalogueLock::dropSuccessor() { m_successor.close(); }
+
+QString CatalogueLock::heldBy(const QString &path)
+{
+    SystemFile file;
+    if (file.open(path, SystemFile::Access::ReadOnly) != 0)
         return QString();
-    // Another machine's process cannot be asked after; count it as running.
-    const bool here = host.isEmpty() || host == QSysInfo::machineHostName();
-    const bool running =
-        !here || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-    return running ? describeHolder(pid, host, application) : QString();
+    return holderOf(file);
+}
+
+QString CatalogueLock::holderOf(const SystemFile &file)
+{
+    bool held = false;
+    if (file.lockedElsewhere(held) != 0 || !held)
+        return QString();
+    return describeHolder(file);
 }
 
 } // namespace shelfmark

@@ -106,6 +106,19 @@ qint32 DataFile::recordsForLength(qint64 length)
         std::min<qint64>(wholeRecordsFor(length), std::numeric_limits<qint32>::max()));
 }
 
+void DataFile::refuseWrites(const QString &reason)
+{
+    m_writable = false;
+    m_refusal = reason;
+}
+
+QString DataFile::refusal() const
+{
+    if (!m_file.isOpen() && m_refusal.isEmpty())
+        return reasonOf(EBADF);
+    return m_refusal.isEmpty() ? QStringLiteral("It is open for reading only") : m_refusal;
+}
+
 void DataFile::closeRefusing(const QString &reason)
 {
     CloseDataFile();
@@ -155,6 +168,21 @@ IoResult DataFile::checkUnchanged(qint32 count) const
         return IoResult::failure(
             what, QStringLiteral("It now holds %1 records, not %2").arg(inFile).arg(count));
     return IoResult::success();
+}
+
+IoResult DataFile::unchangedSince(const SystemFile::Stamp &before, qint32 count) const
+{
+    if (const IoResult unchanged = checkUnchanged(count); !unchanged)
+        return unchanged;
+    SystemFile::Stamp now;
+    if (const int error = m_file.stamp(now))
+        return IoResult::fromErrno(
+            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
+            error);
+    if (now == before)
+        return IoResult::success();
+    return IoResult::failure(changedOutside(),
+                             QStringLiteral("Another program wrote to it meanwhile"));
 }
 
 IoResult DataFile::checkUnchanged(qint32 count, qint32 number, const BookRecord &asRead) const
@@ -307,7 +335,7 @@ QString DataFile::tempPath() const
     return QFileInfo(SystemFile::finalPath(m_path)).dir().filePath(QStringLiteral("BOOK.TMP"));
 }
 
-RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
+RemoveResult DataFile::removeRecord(qint32 number, qint32 count, CatalogueLock *lock)
 {
     // A read-only catalogue stays as it is, even where its folder would allow the rename.
     if (!isWritable() || number < 1 || number > count)
@@ -321,9 +349,18 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
     if (mode < 0)
         return untouched(IoResult::fromErrno(
             QStringLiteral("%1 Cannot read the permissions of %2").arg(what, name()), -mode));
+    // The file as the copy begins: a change made by another program from here on shows in it.
+    SystemFile::Stamp before;
+    if (const int error = m_file.stamp(before))
+        return untouched(IoResult::fromErrno(
+            QStringLiteral("%1 Cannot tell whether %2 was changed outside ShelfMark")
+                .arg(what, name()),
+            error));
 
     // With BOOK.DAT a link, the file it leads to is the one replaced; the link stays a link.
     ReplacementFile copy(m_path);
+    if (lock && lock->isHeld())
+        copy.setLock(lock);
     const QString targetName = QFileInfo(copy.finalPath()).fileName();
     if (const int error = copy.create(tempPath()))
         return untouched(IoResult::fromErrno(
@@ -361,12 +398,18 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count)
         if (const int error = copy.write(block.constData(), block.size()))
             return abandon(QStringLiteral("Cannot write %1").arg(tempName), failedWith(error));
     }
-    // The copy took a while: what it was made from must still be the catalogue.
-    if (const IoResult unchanged = checkUnchanged(count); !unchanged)
-        return abandon(unchanged.what(), unchanged);
-
     // The new file takes the old one's permission bits, so a catalogue kept private stays so.
-    const int committed = copy.commit(mode);
+    int committed = copy.prepare(mode);
+    if (committed == 0) {
+        // The copy and its sync took a while: what it was made from must still be the catalogue,
+        // untouched since the copy began. Checked last before the rename, which follows at once.
+        if (const IoResult unchanged = unchangedSince(before, count); !unchanged) {
+            RemoveResult result = abandon(unchanged.what(), unchanged);
+            result.changedOutside = true;
+            return result;
+        }
+        committed = copy.place();
+    }
     if (committed) {
         const IoResult cause = failedWith(committed);
         switch (copy.failedStep()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookRecord.h"
+#include "CatalogueLock.h"
 #include "IoResult.h"
 #include "SystemFile.h"
 #include "TitleSlots.h"
@@ -18,6 +19,8 @@ enum class Removal { Untouched, Removed };
 struct RemoveResult {
     Removal state = Removal::Untouched;
     IoResult io;
+    // Untouched because another program changed the file while it was copied.
+    bool changedOutside = false;
 };
 
 // BOOK.DAT: headerless 999-byte records, numbered from 1 in file order.
@@ -42,6 +45,12 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isOpen() && m_writable; }
+    // The open file, for the lock to be taken on.
+    const SystemFile &handle() const { return m_file; }
+    // Keeps the file open, for reading only: every write is refused with reason.
+    void refuseWrites(const QString &reason);
+    // Why writes are refused.
+    QString refusal() const;
     // The same file through a handle opened now (SystemFile::reopenSame); false keeps the old.
     bool refreshHandle() { return m_file.reopenSame() == 0; }
     const QString &path() const { return m_path; }
@@ -53,6 +62,9 @@ public:
     // The same, and that record number still holds asRead: a change made in place, which
     // neither the name nor the length shows. One read more.
     IoResult checkUnchanged(qint32 count, qint32 number, const BookRecord &asRead) const;
+    // checkUnchanged(count), and that nothing was done to the open file since before was taken
+    // of it (its change time and length are the same).
+    IoResult unchangedSince(const SystemFile::Stamp &before, qint32 count) const;
     // The open file against the file its path names now (SystemFile::pathState).
     IoResult pathState(SystemFile::PathState &state) const;
 
@@ -84,8 +96,11 @@ public:
     // is a symbolic link, BOOK.TMP goes beside the file it leads to and replaces that file, so
     // the link stays; the new file keeps the old one's permission bits. When the result is
     // Untouched, the catalogue is as it was and no BOOK.TMP is left behind (unless even its
-    // removal failed, which the result then says).
-    RemoveResult removeRecord(qint32 number, qint32 count);
+    // removal failed, which the result then says). Another program's change to the file during
+    // the copy (a write in place, a new length, a file in its place) is looked for after the
+    // copy is synced, right before the rename, and leaves the catalogue untouched. lock, when
+    // given and held, moves to the new file before it takes the name.
+    RemoveResult removeRecord(qint32 number, qint32 count, CatalogueLock *lock = nullptr);
     // BOOK.TMP beside the file the catalogue's path leads to.
     QString tempPath() const;
 

@@ -53,31 +53,58 @@ int ReplacementFile::write(const char *data, qint64 size)
 
 int ReplacementFile::commit(int mode, bool replace)
 {
+    if (const int error = prepare(mode))
+        return error;
+    return place(replace);
+}
+
+int ReplacementFile::prepare(int mode)
+{
     // The temporary file stays for abandon() (or the destructor), which can say whether its
     // removal failed.
+    if (mode >= 0) {
+        if (const int error = m_file.setPermissions(mode)) {
+            m_failedStep = Step::Permissions;
+            return error;
+        }
+    }
+    if (const int error = m_file.sync()) {
+        m_failedStep = Step::Sync;
+        return error;
+    }
+    return 0;
+}
+
+int ReplacementFile::place(bool replace)
+{
     const auto fail = [this](Step step, int error) {
         m_failedStep = step;
+        if (m_lock)
+            m_lock->dropSuccessor();
         return error;
     };
-    if (mode >= 0) {
-        if (const int error = m_file.setPermissions(mode))
-            return fail(Step::Permissions, error);
+    // Locked before it has the name, so that a window opening the name at once finds it held.
+    if (m_lock) {
+        if (const int error = m_lock->lockSuccessor(m_file))
+            return fail(Step::Rename, error);
     }
-    if (const int error = m_file.sync())
-        return fail(Step::Sync, error);
+    const auto placed = [this] {
+        if (m_lock)
+            m_lock->adoptSuccessor();
+        m_file.close();
+        if (const int error = SystemFile::syncFolderOf(m_final)) {
+            m_failedStep = Step::SyncFolder;
+            return error;
+        }
+        return 0;
+    };
     if (m_unnamed) {
         // Without replace, the name is the final one at once, and an existing file stays.
         if (const int error = m_file.linkAs(replace ? m_temp : m_final))
             return fail(Step::Rename, error);
         m_unnamed = false;
-        if (!replace) {
-            m_file.close();
-            if (const int error = SystemFile::syncFolderOf(m_final)) {
-                m_failedStep = Step::SyncFolder;
-                return error;
-            }
-            return 0;
-        }
+        if (!replace)
+            return placed();
         m_pending = true;
     }
     // Another program may have put something else under the temporary name since; renaming
@@ -88,13 +115,8 @@ int ReplacementFile::commit(int mode, bool replace)
                                 : SystemFile::renameNoReplace(m_temp, m_final, &m_identity);
     if (renamed)
         return fail(Step::Rename, renamed);
-    m_file.close();
     m_pending = false;
-    if (const int error = SystemFile::syncFolderOf(m_final)) {
-        m_failedStep = Step::SyncFolder;
-        return error;
-    }
-    return 0;
+    return placed();
 }
 
 int ReplacementFile::abandon()

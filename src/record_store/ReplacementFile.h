@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueLock.h"
 #include "SystemFile.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ public:
     int createUnnamed(const QString &tempPath);
     // Appends bytes; returns 0 or errno.
     int write(const char *data, qint64 size);
+    // The lock held on the target (or to be held on the new file): the new file is locked
+    // through it before it takes the name, and is then the one it holds.
+    void setLock(CatalogueLock *lock) { m_lock = lock; }
 
     // The steps of commit(), to say which one failed.
     enum class Step { Permissions, Sync, Rename, SyncFolder };
@@ -45,6 +49,10 @@ public:
     // file. After a failed folder sync the replacement has happened but may not survive a
     // power cut.
     int commit(int mode, bool replace = true);
+    // commit() in two halves, for a caller that looks at the target once more in between, as
+    // late as it can: prepare() sets the mode and syncs, place() renames and syncs the folder.
+    int prepare(int mode);
+    int place(bool replace = true);
     Step failedStep() const { return m_failedStep; }
     // Removes the temporary file if it is still there under its name. Returns 0 or errno.
     int abandon();
@@ -57,6 +65,7 @@ private:
     qint64 m_size = 0;
     bool m_pending = false;
     bool m_unnamed = false;
+    CatalogueLock *m_lock = nullptr;
     Step m_failedStep = Step::Permissions;
 };
 

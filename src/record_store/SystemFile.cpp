@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace shelfmark {
@@ -168,6 +169,70 @@ int SystemFile::identity(Identity &identity) const
     return 0;
 }
 
+int SystemFile::stamp(Stamp &stamp) const
+{
+    struct stat info {
+    };
+    if (::fstat(m_fd, &info) != 0)
+        return errno;
+    stamp.identity = {info.st_dev, info.st_ino};
+    stamp.size = info.st_size;
+    stamp.changedSeconds = info.st_ctim.tv_sec;
+    stamp.changedNanoseconds = info.st_ctim.tv_nsec;
+    return 0;
+}
+
+int SystemFile::duplicate(SystemFile &into) const
+{
+    into.close();
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    into.m_fd = fd;
+    into.m_path = m_path;
+    return 0;
+}
+
+namespace {
+
+struct flock wholeFile(short type)
+{
+    struct flock lock {
+    };
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // to the end, however long the file grows
+    return lock;
+}
+
+} // namespace
+
+int SystemFile::lockForWriting()
+{
+    if (int error = injected(FileOp::Lock, m_path))
+        return error;
+    struct flock lock = wholeFile(F_WRLCK);
+    int result;
+    do {
+        result = ::fcntl(m_fd, F_OFD_SETLK, &lock);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0)
+        return 0;
+    // POSIX allows either for a lock held elsewhere.
+    return errno == EACCES ? EAGAIN : errno;
+}
+
+int SystemFile::lockedElsewhere(bool &held) const
+{
+    held = false;
+    struct flock lock = wholeFile(F_WRLCK);
+    if (::fcntl(m_fd, F_OFD_GETLK, &lock) != 0)
+        return errno;
+    held = lock.l_type != F_UNLCK;
+    return 0;
+}
+
 bool SystemFile::names(const QString &path, const Identity &identity)
 {
     struct stat info {
@@ -310,15 +375,38 @@ int SystemFile::pathState(PathState &state) const
     return 0;
 }
 
+bool SystemFile::refusesModes(int fd, int error)
+{
+    if (error != EPERM && error != ENOSYS && error != EOPNOTSUPP)
+        return false;
+    struct statfs info {
+    };
+    if (::fstatfs(fd, &info) != 0)
+        return false;
+    // The types that have no Unix modes to set; FUSE for the FAT, exFAT and NTFS drivers that
+    // USB sticks are mounted with (a FUSE file system that has modes sets them without error).
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x4d44UL:     // vfat, msdos
+    case 0x2011bab0UL: // exfat
+    case 0x5346544eUL: // ntfs
+    case 0x7366746eUL: // ntfs3
+    case 0x65735546UL: // fuse, fuseblk
+        return true;
+    default: return false;
+    }
+}
+
 int SystemFile::setPermissions(int mode)
 {
-    if (int error = injected(FileOp::Chmod, m_path))
-        return error;
-    int result;
-    do {
-        result = ::fchmod(m_fd, static_cast<mode_t>(mode));
-    } while (result < 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+    int error = injected(FileOp::Chmod, m_path);
+    if (error == 0) {
+        int result;
+        do {
+            result = ::fchmod(m_fd, static_cast<mode_t>(mode));
+        } while (result < 0 && errno == EINTR);
+        error = result == 0 ? 0 : errno;
+    }
+    return error != 0 && refusesModes(m_fd, error) ? 0 : error;
 }
 
 int SystemFile::rename(const QString &from, const QString &to, const Identity *own)
@@ -344,10 +432,33 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the flag: a hard link never replaces either, then drop the old name.
-    if (::link(source.constData(), target.constData()) != 0)
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
         return errno;
-    ::unlink(source.constData());
-    return 0;
+    // Nor hard links (FAT): the name is taken first by an empty file of our own, made only
+    // where nothing is, and locked so that no window starts writing into it; the rename then
+    // replaces only that file.
+    SystemFile placeholder;
+    if (int error = placeholder.createNew(to))
+        return error;
+    Identity held;
+    int error = placeholder.identity(held);
+    if (error == 0) {
+        const int locked = placeholder.lockForWriting();
+        if (locked == EAGAIN)
+            error = IoResult::NameTaken;
+    }
+    if (error == 0 && !names(to, held))
+        return IoResult::NameTaken;
+    if (error == 0 && ::rename(source.constData(), target.constData()) == 0)
+        return 0;
+    if (error == 0)
+        error = errno;
+    remove(to, &held);
+    return error;
 }
 
 int SystemFile::remove(const QString &path, const Identity *own)

@@ -21,7 +21,8 @@ enum class FileOp {
     Rename,
     Remove,
     SyncFolder,
-    Chmod
+    Chmod,
+    Lock
 };
 
 // Returns 0 to let the call run, or the errno it should fail with.
@@ -36,6 +37,17 @@ public:
     struct Identity {
         dev_t device = 0;
         ino_t inode = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    // Which file, how long, and when it last changed in any way (a write, a cut, a chmod):
+    // two stamps alike mean nothing was done to the file in between, to the resolution of the
+    // file system's clock.
+    struct Stamp {
+        Identity identity;
+        qint64 size = 0;
+        qint64 changedSeconds = 0;
+        long changedNanoseconds = 0;
+        bool operator==(const Stamp &) const = default;
     };
 
     SystemFile() = default;
@@ -86,6 +98,20 @@ public:
 
     // Which file this is, to know it again by name.
     int identity(Identity &identity) const;
+    int stamp(Stamp &stamp) const;
+    // A second handle on the same open file: a lock taken through one is held by both, until
+    // both are closed.
+    int duplicate(SystemFile &into) const;
+
+    // Takes an open-file-description write lock on the whole file: it is held until every
+    // handle of this open is closed, or the process ends however it ends, and leaves nothing on
+    // disk. Every other open of the same file (another process, another window, a hard link)
+    // is refused it. Returns 0, EAGAIN when another open holds it, or errno (ENOLCK,
+    // EOPNOTSUPP where the file system keeps no locks). Never waits.
+    int lockForWriting();
+    // Whether another open of this file holds a lock that lockForWriting() would be refused
+    // for; returns 0 with held set, or errno. Works on a handle opened for reading only.
+    int lockedElsewhere(bool &held) const;
     // Whether path itself (not where a link leads) is the file identity.
     static bool names(const QString &path, const Identity &identity);
 
@@ -99,6 +125,9 @@ public:
     };
     // Returns 0 or the errno of a failed fstat; a path that names nothing is not an error.
     int pathState(PathState &state) const;
+    // Sets the permission bits. On a file system that cannot hold them (FAT, exFAT, NTFS, and
+    // FUSE drivers of such), a refusal (EPERM, ENOSYS, EOPNOTSUPP) is no error: the file simply
+    // has the mode the drive gives every file.
     int setPermissions(int mode);
 
     // With own given, from is renamed (or removed) only while it is still that file: a name
@@ -106,7 +135,9 @@ public:
     // IoResult::NameTaken). Checked
     // last, right before the system call.
     static int rename(const QString &from, const QString &to, const Identity *own = nullptr);
-    // As rename, but fails with EEXIST instead of replacing anything named to.
+    // As rename, but fails with EEXIST instead of replacing anything named to. Where the file
+    // system has neither RENAME_NOREPLACE nor hard links (FAT), the name is first taken by an
+    // empty file made exclusively and locked, which the rename then replaces.
     static int renameNoReplace(const QString &from, const QString &to,
                                const Identity *own = nullptr);
     static int remove(const QString &path, const Identity *own = nullptr);
@@ -118,6 +149,9 @@ public:
     static QString finalPath(const QString &path);
     // Makes a rename or a new file in the folder of path durable.
     static int syncFolderOf(const QString &path);
+    // Whether an error from fchmod on the file system of fd means only that it holds no Unix
+    // modes (statfs tells the type).
+    static bool refusesModes(int fd, int error);
 
 private:
     // Makes path (a file, or for O_TMPFILE a folder) with flags, and holds it.

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -322,12 +324,13 @@ void TestBackup::readOnlyCatalogueIsSaidOnceAndNotReplaced()
              (QStringList{"beep", notice(kPutDisk), "busy", "beep", "normal", notice(kBackedUp)}));
     QCOMPARE(h.backup(), before);
 
+    // Refused with the reason before the question, so that nothing is asked in vain.
     h.writeBackup(titlesBytes({"Alpha"}));
-    h.platform.answerNext(MessageAnswer::Yes);
     h.action(QStringLiteral("mnuFileRestore"))->trigger();
-    const QStringList messages = h.platform.messages();
-    QCOMPARE(messages.size(), 3);
-    QVERIFY2(messages.last().startsWith(notice(kRestoreFailed)), qPrintable(messages.last()));
+    QCOMPARE(
+        h.platform.takeEvents(),
+        (QStringList{"beep", notice(QStringLiteral("Cannot restore the backup into BOOK.DAT:\n")
+                                    + QString::fromLocal8Bit(std::strerror(EACCES)) + u'.')}));
     QCOMPARE(h.fixture.bytes(), before);
     h.verifyShowsFileFromTheStart(kFive);
 }

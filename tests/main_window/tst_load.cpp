@@ -192,10 +192,10 @@ void TestLoad::longSession()
             const qsizetype alive = h.window->findChildren<QObject *>().size();
             QVERIFY2(objects == 0 || alive <= objects, qPrintable(QString::number(alive)));
             // Qt may close what it opened early (fonts); nothing may pile up, and the catalogue
-            // is open exactly once.
+            // is open exactly twice: the handle it is read and written through, and its lock's.
             QVERIFY2(descriptors == 0 || openDescriptors() <= descriptors,
                      qPrintable(QString::number(openDescriptors())));
-            QCOMPARE(descriptorsOn(h.fixture.path()), 1);
+            QCOMPARE(descriptorsOn(h.fixture.path()), 2);
         }
     }
     QVERIFY(fileMatchesModel());

@@ -1,19 +1,22 @@
 // Two processes on one catalogue: the window that opens it second is shown it for reading
-// only, a killed holder's lock is taken over, and shelfmark-export does not replace a
-// catalogue a window holds. The holders are real processes: this test run again with --hold,
-// and the real shelfmark.
+// only, a holder that ends however it ends leaves nothing behind, every name of the file shares
+// one lock, nothing planted beside the file changes it, a replacement never leaves the name
+// unlocked, and shelfmark-export does not replace a catalogue a window holds. The holders are
+// real processes: this test run again with --hold, and the real shelfmark.
 #include "WindowHarness.h"
 
 #include "Catalogue.h"
 #include "CatalogueLock.h"
+#include "SystemFile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSysInfo>
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -27,7 +30,7 @@ int holdCatalogue(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Catalogue catalogue(Catalogue::pathIn(QString::fromLocal8Bit(argv[2])));
     const IoResult opened = catalogue.open();
-    std::printf("%s\n", opened ? "held" : qPrintable(opened.message()));
+    std::printf("%s\n", opened ? "held" : qPrintable(opened.message().replace(u'\n', u' ')));
     std::fflush(stdout);
     while (std::getchar() != EOF) {
     }
@@ -50,7 +53,7 @@ public:
             m_process.setWorkingDirectory(folder);
             m_process.start(QStringLiteral(SHELFMARK_PROGRAM), {});
         }
-        m_lockPath = CatalogueLock::lockPathFor(Catalogue::pathIn(folder));
+        m_catalogue = Catalogue::pathIn(folder);
     }
     ~HolderProcess()
     {
@@ -62,19 +65,66 @@ public:
     // True once the holder has the lock.
     bool waitUntilHeld()
     {
-        return QTest::qWaitFor([this] { return QFile::exists(m_lockPath); }, 30000);
+        return QTest::qWaitFor([this] { return !CatalogueLock::heldBy(m_catalogue).isEmpty(); },
+                               30000);
     }
     void kill()
     {
         m_process.kill();
         m_process.waitForFinished();
     }
+    // As at the end of a desktop session.
+    void terminate()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
     qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
-    QString m_lockPath;
+    QString m_catalogue;
 };
+
+// What a window started now on the catalogue of folder says when it opens it: "held", or the
+// message it would show.
+QString openedInAnotherProcess(const QString &folder)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), folder});
+    if (!child.waitForReadyRead(30000))
+        return QStringLiteral("no answer");
+    const QString said = QString::fromLocal8Bit(child.readLine()).trimmed();
+    child.closeWriteChannel();
+    child.waitForFinished();
+    return said;
+}
+
+QString heldMessage(const QString &holder)
+{
+    return QStringLiteral("Cannot open BOOK.DAT for changes:\nIt is open for changes in %1.")
+        .arg(holder);
+}
+
+// What may be found at the name the lock file of an earlier version had.
+enum class Planted { Nothing, File, Fifo, Symlink, Folder };
+
+bool plant(const QString &folder, Planted what)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral(".BOOK.DAT.lock"));
+    switch (what) {
+    case Planted::Nothing: return true;
+    case Planted::File: {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("4242\nshelfmark\nelsewhere\n") > 0;
+    }
+    case Planted::Fifo: return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+    case Planted::Symlink: return QFile::link(QStringLiteral("BOOK.DAT"), path);
+    case Planted::Folder: return QDir(folder).mkdir(QStringLiteral(".BOOK.DAT.lock"));
+    }
+    return false;
+}
 
 QByteArray exportFromCsv(const QString &folder, int &exitCode)
 {
@@ -105,8 +155,14 @@ class TestSecondWindow : public QObject
 private slots:
     void secondWindowIsShownTheCatalogueForReading_data();
     void secondWindowIsShownTheCatalogueForReading();
-    void killedHoldersLockIsTakenOver_data();
-    void killedHoldersLockIsTakenOver();
+    void endedHolderLeavesNothing_data();
+    void endedHolderLeavesNothing();
+    void oldLockFileChangesNothing_data();
+    void oldLockFileChangesNothing();
+    void everyNameSharesOneLock_data();
+    void everyNameSharesOneLock();
+    void replacementNeverLeavesTheNameUnlocked_data();
+    void replacementNeverLeavesTheNameUnlocked();
     void exportDoesNotReplaceAHeldCatalogue();
     void exportHoldsTheCatalogueWhileItImports();
 };
@@ -116,7 +172,7 @@ void TestSecondWindow::secondWindowIsShownTheCatalogueForReading_data()
     QTest::addColumn<Holder>("kind");
     QTest::addColumn<QString>("program");
     QTest::newRow("a window of another run") << Holder::ThisTest << "tst_second_window";
-    QTest::newRow("the real shelfmark") << Holder::Shelfmark << "shelfmark";
+    QTest::newRow("the real shelfmark") << Holder::Shelfmark << "ShelfMark";
 }
 
 void TestSecondWindow::secondWindowIsShownTheCatalogueForReading()
@@ -131,47 +187,172 @@ void TestSecondWindow::secondWindowIsShownTheCatalogueForReading()
 
     h.platform.setAnswerOkByDefault(true);
     h.start();
-    const QString who = QStringLiteral("%1 (process %2 on %3)")
-                            .arg(program)
-                            .arg(holder.pid())
-                            .arg(QSysInfo::machineHostName());
+    const QString who = QStringLiteral("%1 (process %2)").arg(program).arg(holder.pid());
     QCOMPARE(h.platform.messages(),
-             QStringList{notice(QStringLiteral("Cannot open BOOK.DAT for changes:\nIt is open for "
-                                               "changes in %1.\n\nThe catalogue is shown for "
-                                               "reading only; no change can be stored.")
-                                    .arg(who))});
+             QStringList{notice(heldMessage(who)
+                                + QStringLiteral("\n\nThe catalogue is shown for reading only; no "
+                                                 "change can be stored."))});
     QVERIFY(!h.window->catalogue().isWritable());
     QCOMPARE(h.list()->entries(), kTwo);
     // Browsing works; nothing is written.
     h.action(QStringLiteral("mnuRecordNext"))->trigger();
     QCOMPARE(h.title(), QStringLiteral("Two"));
-    h.platform.answerNext(MessageAnswer::Yes);
+    // Each command that would change the catalogue says why it cannot before it asks anything
+    // or opens a dialog, so that nothing is typed in vain.
+    h.platform.takeEvents();
+    const QString why = QStringLiteral(":\nIt is open for changes in %1.").arg(who);
+    h.action(QStringLiteral("mnuRecordAdd"))->trigger();
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
+    h.action(QStringLiteral("mnuFileRestore"))->trigger();
+    QCOMPARE(
+        h.platform.events(),
+        (QStringList{QStringLiteral("beep"),
+                     notice(QStringLiteral("Cannot add record 3 to BOOK.DAT") + why),
+                     QStringLiteral("beep"),
+                     notice(QStringLiteral("Cannot delete record 2 from BOOK.DAT") + why),
+                     QStringLiteral("beep"),
+                     notice(QStringLiteral("Cannot restore the backup into BOOK.DAT") + why)}));
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(h.window->recordCount(), 2);
 }
 
-void TestSecondWindow::killedHoldersLockIsTakenOver_data()
+void TestSecondWindow::endedHolderLeavesNothing_data()
 {
-    secondWindowIsShownTheCatalogueForReading_data();
+    QTest::addColumn<Holder>("kind");
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("a window of another run, killed") << Holder::ThisTest << true;
+    QTest::newRow("the real shelfmark, killed") << Holder::Shelfmark << true;
+    QTest::newRow("the real shelfmark, terminated") << Holder::Shelfmark << false;
 }
 
-void TestSecondWindow::killedHoldersLockIsTakenOver()
+void TestSecondWindow::endedHolderLeavesNothing()
 {
     QFETCH(Holder, kind);
+    QFETCH(bool, killed);
     WindowHarness h;
     h.fixture.writeTitles(kTwo);
     HolderProcess holder(kind, h.fixture.folder());
     QVERIFY(holder.waitUntilHeld());
-    holder.kill();
+    if (killed)
+        holder.kill();
+    else
+        holder.terminate();
 
-    // No question, no message: the catalogue opens for changes as if the lock were not there.
+    // Nothing on disk beside the catalogue, no question, no message: it opens for changes.
+    QCOMPARE(QDir(h.fixture.folder())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("BOOK.DAT")});
     h.start();
     QCOMPARE(h.platform.events(), QStringList());
     QVERIFY(h.window->catalogue().isWritable());
     h.platform.answerNext(MessageAnswer::Yes);
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
     QCOMPARE(h.fixture.bytes(), recordBytes("Two"));
+}
+
+void TestSecondWindow::oldLockFileChangesNothing_data()
+{
+    QTest::addColumn<Planted>("planted");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("a lock file, not held") << Planted::File << false;
+    QTest::newRow("a FIFO, not held") << Planted::Fifo << false;
+    QTest::newRow("a symlink to the catalogue, not held") << Planted::Symlink << false;
+    QTest::newRow("a folder, not held") << Planted::Folder << false;
+    QTest::newRow("nothing, held") << Planted::Nothing << true;
+    QTest::newRow("a FIFO, held") << Planted::Fifo << true;
+    QTest::newRow("a folder, held") << Planted::Folder << true;
+}
+
+// A lock file of an earlier version, deleted or planted, is not looked at: whether the
+// catalogue is held is the file's own lock.
+void TestSecondWindow::oldLockFileChangesNothing()
+{
+    QFETCH(Planted, planted);
+    QFETCH(bool, held);
+    CatalogueFixture fixture;
+    fixture.writeTitles(kTwo);
+    std::optional<HolderProcess> holder;
+    if (held) {
+        holder.emplace(Holder::ThisTest, fixture.folder());
+        QVERIFY(holder->waitUntilHeld());
+    }
+    QVERIFY(plant(fixture.folder(), planted));
+    const QString said = openedInAnotherProcess(fixture.folder());
+    if (held)
+        QCOMPARE(said,
+                 heldMessage(QStringLiteral("tst_second_window (process %1)").arg(holder->pid()))
+                     .replace(u'\n', u' '));
+    else
+        QCOMPARE(said, QStringLiteral("held"));
+}
+
+void TestSecondWindow::everyNameSharesOneLock_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("a hard link in another folder") << true;
+    QTest::newRow("a symbolic link in another folder") << false;
+}
+
+void TestSecondWindow::everyNameSharesOneLock()
+{
+    QFETCH(bool, hardLink);
+    CatalogueFixture fixture;
+    fixture.writeTitles(kTwo);
+    QTemporaryDir other;
+    const QString name = QDir(other.path()).filePath(QStringLiteral("BOOK.DAT"));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(fixture.path()).constData(),
+                        QFile::encodeName(name).constData()),
+                 0);
+    else
+        QVERIFY(QFile::link(fixture.path(), name));
+    HolderProcess holder(Holder::ThisTest, fixture.folder());
+    QVERIFY(holder.waitUntilHeld());
+    QCOMPARE(openedInAnotherProcess(other.path()),
+             heldMessage(QStringLiteral("tst_second_window (process %1)").arg(holder.pid()))
+                 .replace(u'\n', u' '));
+}
+
+void TestSecondWindow::replacementNeverLeavesTheNameUnlocked_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("delete") << "mnuRecordDelete";
+    QTest::newRow("restore") << "mnuFileRestore";
+}
+
+// The window's replacement of the catalogue is held at its rename, and a second window started
+// then; and again once the new file has the name. Neither may find the catalogue free.
+void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
+{
+    QFETCH(QString, command);
+    WindowHarness h;
+    h.fixture.writeTitles(kTwo);
+    QTemporaryDir drive;
+    QVERIFY(QFile::copy(h.fixture.path(), QDir(drive.path()).filePath(QStringLiteral("book.dat"))));
+    h.platform.setDriveA(drive.path());
+    h.platform.setAnswerOkByDefault(true);
+    h.start();
+    QVERIFY(h.window->catalogue().isWritable());
+    const QString us =
+        QStringLiteral("tst_second_window (process %1)").arg(QCoreApplication::applicationPid());
+    const QString refused = heldMessage(us).replace(u'\n', u' ');
+
+    QString atRename;
+    {
+        struct Unhook {
+            ~Unhook() { setFaultHook({}); }
+        } unhooked;
+        setFaultHook([&](FileOp op, const QString &path) {
+            if (op == FileOp::Rename && path == h.fixture.path() && atRename.isEmpty())
+                atRename = openedInAnotherProcess(h.fixture.folder());
+            return 0;
+        });
+        h.platform.answerNext(MessageAnswer::Yes);
+        h.action(command)->trigger();
+    }
+    QCOMPARE(atRename, refused);
+    QCOMPARE(openedInAnotherProcess(h.fixture.folder()), refused);
+    QVERIFY(h.window->catalogue().isWritable());
 }
 
 void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
@@ -184,10 +365,9 @@ void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
 
     int exitCode = 0;
     const QByteArray refusal = exportFromCsv(fixture.folder(), exitCode);
-    QVERIFY2(refusal.contains(QStringLiteral("BOOK.DAT is open for changes in shelfmark (process "
-                                             "%1 on %2); it is not replaced")
+    QVERIFY2(refusal.contains(QStringLiteral("BOOK.DAT: It is open for changes in ShelfMark "
+                                             "(process %1); it is not replaced")
                                   .arg(holder.pid())
-                                  .arg(QSysInfo::machineHostName())
                                   .toUtf8()),
              refusal.constData());
     QVERIFY(exitCode != 0);

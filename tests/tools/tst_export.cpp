@@ -538,19 +538,18 @@ void TestExport::killedImportLeavesNothingBehind()
         prepare(fixture);
         QCOMPARE(runDriver(fixture.folder(), n, nullptr), -1);
         const QString target = QDir(fixture.folder()).filePath("OUT.DAT");
-        // The killed run's lock is left, as a killed window's is; the next run takes it over.
-        QStringList files = filesIn(fixture.folder());
-        files.removeAll(QFileInfo(CatalogueLock::lockPathFor(target)).fileName());
+        // The killed run's lock ended with it and left nothing behind.
+        const QStringList files = filesIn(fixture.folder());
         QCOMPARE(CatalogueLock::heldBy(target), QString());
         // A file with no name until it is whole leaves nothing to clear; only on its way over
         // an old file does it have a name of its own for a moment.
         if (!named && !replacing)
             QVERIFY2(!files.constFirst().startsWith(u'.'), qPrintable(files.join(u' ')));
-        // The next run takes the lock over (and lets it go) and clears what is its own; then
-        // only the old or the new file is there.
-        {
-            CatalogueLock next(target);
-            QCOMPARE(next.take(), CatalogueLock::Outcome::Taken);
+        // The next run takes the lock (and lets it go) and clears what is its own; then only
+        // the old or the new file is there.
+        if (QFile::exists(target)) {
+            CatalogueLock next;
+            QCOMPARE(next.take(target), CatalogueLock::Outcome::Taken);
         }
         removeStaleTemporaries(target);
         const QStringList left = filesIn(fixture.folder());

@@ -25,6 +25,7 @@ inline QString fileOpName(FileOp op)
     case FileOp::Remove: return QStringLiteral("remove");
     case FileOp::SyncFolder: return QStringLiteral("sync folder");
     case FileOp::Chmod: return QStringLiteral("chmod");
+    case FileOp::Lock: return QStringLiteral("lock");
     }
     return QStringLiteral("?");
 }
