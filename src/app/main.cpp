@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "QtPlatform.h"
 #include "StartPlace.h"
+#include "UnattendedPlatform.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,13 +11,15 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // With --self-check the program starts as usual, and once its event loop runs it says whether
 // its window is up, which catalogue it opened and where its help is, then quits: how an
 // installed copy shows, without a person, that it starts and finds its files. Non-zero if the
-// window or the help is missing.
-void reportAndQuit(const QWidget &window, const QString &catalogue)
+// window or the help is missing, or the start had something to say (on the error stream).
+void reportAndQuit(const QWidget &window, const QString &catalogue, int messagesShown)
 {
     const QString help = shelfmark::HelpViewer::defaultCollectionFile();
     const bool shown = window.isVisible();
@@ -26,7 +29,7 @@ void reportAndQuit(const QWidget &window, const QString &catalogue)
         << "\ncatalogue: " << catalogue << "\nhelp: " << help
         << (helpFound ? " (found)" : " (missing)") << '\n';
     out.flush();
-    QApplication::exit(shown && helpFound ? 0 : 1);
+    QApplication::exit(shown && helpFound && messagesShown == 0 ? 0 : 1);
 }
 
 } // namespace
@@ -57,9 +60,19 @@ int main(int argc, char *argv[])
         QStringLiteral("The catalogue's folder, or its BOOK.DAT; the current folder if none."),
         QStringLiteral("[FOLDER|FILE]"));
 
-    shelfmark::QtPlatform platform;
+    // Parsed before the desktop is made: a check without a person gets one that never waits.
+    const bool parsed = parser.parse(QApplication::arguments());
+    const bool unattended = parsed && parser.isSet(selfCheck);
+    QTextStream err(stderr);
+    std::unique_ptr<shelfmark::QtPlatform> desktopPlatform;
+    shelfmark::UnattendedPlatform *unattendedPlatform = nullptr;
+    if (unattended)
+        desktopPlatform.reset(unattendedPlatform = new shelfmark::UnattendedPlatform(err));
+    else
+        desktopPlatform = std::make_unique<shelfmark::QtPlatform>();
+    shelfmark::QtPlatform &platform = *desktopPlatform;
     shelfmark::StartPlace place;
-    if (!parser.parse(QApplication::arguments())) {
+    if (!parsed) {
         place.error = parser.errorText();
     } else if (parser.isSet(QStringLiteral("help"))) {
         parser.showHelp();
@@ -80,7 +93,7 @@ int main(int argc, char *argv[])
     }
     if (!place.ok()) {
         // A check without a person must not wait on a message box.
-        if (parser.isSet(selfCheck))
+        if (unattended)
             QTextStream(stdout) << "error: " << place.error << '\n';
         else
             shelfmark::showStartError(platform, place.error);
@@ -90,8 +103,9 @@ int main(int argc, char *argv[])
     shelfmark::MainWindow window(platform, place.catalogue);
     window.load();
     window.showMaximized();
-    if (parser.isSet(selfCheck))
-        QTimer::singleShot(0, &window,
-                           [&window, &place] { reportAndQuit(window, place.catalogue); });
+    if (unattended)
+        QTimer::singleShot(0, &window, [&window, &place, unattendedPlatform] {
+            reportAndQuit(window, place.catalogue, unattendedPlatform->shown());
+        });
     return QApplication::exec();
 }

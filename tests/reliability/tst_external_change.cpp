@@ -10,6 +10,7 @@
 #include "DataFile.h"
 #include "FieldBox.h"
 #include "IndexList.h"
+#include "SystemFile.h"
 #include "Windows1252.h"
 
 #include <QFile>
@@ -54,6 +55,9 @@ private slots:
     void updateFollowsItsRecordIntoTheNewFile();
     void aRecordChangedInPlaceIsNotWrittenOver_data();
     void aRecordChangedInPlaceIsNotWrittenOver();
+    void aChangeDuringTheWriteIsNotLost_data();
+    void aChangeDuringTheWriteIsNotLost();
+    void updateInAFileReadAgainStepsOn();
 };
 
 void TestExternalChange::nothingLandsInAChangedFile_data()
@@ -249,6 +253,144 @@ void TestExternalChange::aRecordChangedInPlaceIsNotWrittenOver()
         QCOMPARE(now.mid(4 * 999, 70).trimmed(), QByteArray("Five again"));
     else
         QCOMPARE(DataFile::recordsForLength(now.size()), 4);
+}
+
+// What another program does while the command runs, held at one of the command's own file
+// steps by the fault hook: the command's check must come after its window of risk, not before.
+enum class During { DeleteCopy, DeleteSync, UpdateWrite, UpdateSync };
+
+void TestExternalChange::aChangeDuringTheWriteIsNotLost_data()
+{
+    QTest::addColumn<During>("during");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("said");
+    // 0: record 4's Author rewritten in place; 1: a record appended; 2: a file renamed over.
+    QTest::newRow("delete, written in place during the copy")
+        << During::DeleteCopy << 0 << "Another program wrote to it meanwhile";
+    QTest::newRow("delete, written in place during the sync")
+        << During::DeleteSync << 0 << "Another program wrote to it meanwhile";
+    QTest::newRow("delete, appended to during the sync")
+        << During::DeleteSync << 1 << "It now holds 6 records, not 5";
+    QTest::newRow("delete, renamed over during the sync")
+        << During::DeleteSync << 2 << "Another file has taken its name";
+    QTest::newRow("update, renamed over during the write")
+        << During::UpdateWrite << 2 << "is not stored in BOOK.DAT";
+    QTest::newRow("update, renamed over during the sync")
+        << During::UpdateSync << 2 << "is not stored in BOOK.DAT";
+}
+
+void TestExternalChange::aChangeDuringTheWriteIsNotLost()
+{
+    QFETCH(During, during);
+    QFETCH(int, change);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
+    writeStartingFiles(catalogue, folder.filePath(QStringLiteral("backup")));
+    ScriptedPlatform platform;
+    MainWindow window(platform, catalogue);
+    window.load();
+    const bool deleting = during == During::DeleteCopy || during == During::DeleteSync;
+    const Operation operation = deleting ? Operation::Delete : Operation::Update;
+    prepare(operation, window, platform);
+    const QString typed = window.fieldBox(Field::Title)->text();
+    platform.takeEvents();
+
+    const FileOp op = during == During::DeleteCopy || during == During::UpdateWrite ? FileOp::Write
+                                                                                    : FileOp::Sync;
+    const QString file = deleting ? QStringLiteral("BOOK.TMP") : QStringLiteral("BOOK.DAT");
+    // The file as the other program leaves it: every record of its is to be kept.
+    const QByteArray author = "Elsewhere";
+    const qsizetype authorAt = 3 * 999 + fieldLayout(Field::Author).offset;
+    QByteArray left = startingCatalogue();
+    if (change == 0) {
+        left.replace(authorAt, author.size(), author);
+    } else if (change == 1) {
+        // An append after the partial last record is completed, as ShelfMark would.
+        const QByteArray added = QByteArray(999 * 5 - left.size(), ' ') + recordBytes("Appended");
+        left += added;
+        QFile appended(folder.filePath(QStringLiteral("appended")));
+        QVERIFY(appended.open(QIODevice::WriteOnly));
+        QCOMPARE(appended.write(added), added.size());
+        appended.close();
+    } else {
+        left = recordBytes("Inserted") + left;
+    }
+    bool done = false;
+    setFaultHook([&](FileOp step, const QString &path) {
+        if (done || step != op || !path.endsWith(file))
+            return 0;
+        done = true;
+        bool changed = false;
+        if (change == 0)
+            changed = runElsewhere(folder.path(),
+                                   QStringLiteral("printf %1 | dd of=BOOK.DAT bs=1 seek=%2 "
+                                                  "conv=notrunc 2>/dev/null")
+                                       .arg(QString::fromLatin1(author))
+                                       .arg(authorAt));
+        else if (change == 1)
+            changed = runElsewhere(folder.path(), QStringLiteral("cat appended >> BOOK.DAT"));
+        else
+            changed = applyExternalChange(ExternalChange::RenamedOver, catalogue, left);
+        if (!changed)
+            qWarning("the other program's change failed");
+        return 0;
+    });
+    perform(operation, window);
+    setFaultHook({});
+    QVERIFY(done);
+
+    // Every record of the other program's is there, and nothing was claimed done.
+    QCOMPARE(fileContents(catalogue), left);
+    const QString messages = platform.messages().join(u'\n');
+    QVERIFY2(messages.contains(said), qPrintable(messages));
+    for (const char *success : {"has been updated", "successful"})
+        QVERIFY2(!messages.contains(QLatin1String(success)), qPrintable(messages));
+    QCOMPARE(window.findChild<IndexList *>(QStringLiteral("lstContents"))->entries(),
+             titlesIn(left));
+    if (!deleting) {
+        // The typing stays, on the record it was made on, now record 6 of the new file.
+        QVERIFY(window.isEditing());
+        QCOMPARE(window.fieldBox(Field::Title)->text(), typed);
+        QVERIFY2(messages.contains(QStringLiteral("the record you are editing is now record 6")),
+                 qPrintable(messages));
+    }
+}
+
+// An Update that found the file replaced follows its record into the new file; the Update that
+// stores it then steps on to the record after it, as every Update does.
+void TestExternalChange::updateInAFileReadAgainStepsOn()
+{
+    QTemporaryDir folder;
+    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
+    const auto records = [](const QList<QByteArray> &titles) {
+        QByteArray bytes;
+        for (const QByteArray &title : titles)
+            bytes += recordBytes(title);
+        return bytes;
+    };
+    QVERIFY(applyExternalChange(ExternalChange::CopiedOverLonger, catalogue,
+                                records({"One", "Two", "Three", "Four", "Five"})));
+    ScriptedPlatform platform;
+    platform.setAnswerOkByDefault(true);
+    MainWindow window(platform, catalogue);
+    window.load();
+    window.findChild<IndexList *>(QStringLiteral("lstContents"))->pickRow(2);
+    FieldBox *title = window.fieldBox(Field::Title);
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(title, QStringLiteral(" again"));
+    QVERIFY(applyExternalChange(ExternalChange::RenamedOver, catalogue,
+                                records({"Zero", "One", "Two", "Three", "Four", "Five"})));
+    QPushButton *update = window.findChild<QPushButton *>(QStringLiteral("imgOK"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    QVERIFY(window.isEditing());
+    QTest::mouseClick(update, Qt::LeftButton);
+    QVERIFY(!window.isEditing());
+    QCOMPARE(fileContents(catalogue).mid(3 * 999, 70).trimmed(), QByteArray("Three again"));
+    QCOMPARE(window.currentRecord(), 5);
+    QCOMPARE(title->text(), QStringLiteral("Four"));
+    QCOMPARE(window.findChild<IndexList *>(QStringLiteral("lstContents"))->selection(), 4);
 }
 
 QTEST_MAIN(TestExternalChange)

@@ -163,6 +163,7 @@ private slots:
     void everyNameSharesOneLock();
     void replacementNeverLeavesTheNameUnlocked_data();
     void replacementNeverLeavesTheNameUnlocked();
+    void selfCheckOfAHeldCatalogueNeverWaits();
     void exportDoesNotReplaceAHeldCatalogue();
     void exportHoldsTheCatalogueWhileItImports();
 };
@@ -353,6 +354,28 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
     QCOMPARE(atRename, refused);
     QCOMPARE(openedInAnotherProcess(h.fixture.folder()), refused);
     QVERIFY(h.window->catalogue().isWritable());
+}
+
+// A check without a person prints what it would have shown, and fails, instead of waiting on a
+// message box for ever.
+void TestSecondWindow::selfCheckOfAHeldCatalogueNeverWaits()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(kTwo);
+    HolderProcess holder(Holder::ThisTest, fixture.folder());
+    QVERIFY(holder.waitUntilHeld());
+    QProcess check;
+    check.setWorkingDirectory(fixture.folder());
+    check.start(QStringLiteral(SHELFMARK_PROGRAM), {QStringLiteral("--self-check")});
+    QVERIFY(check.waitForFinished(60000));
+    QCOMPARE(check.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(check.readAllStandardError());
+    const QString expected =
+        QStringLiteral("message: ShelfMark: Cannot open BOOK.DAT for changes: | It is open for "
+                       "changes in tst_second_window (process %1). | ")
+            .arg(holder.pid());
+    QVERIFY2(said.contains(expected), qPrintable(said));
+    QVERIFY(QString::fromLocal8Bit(check.readAllStandardOutput()).contains(u"window:"));
 }
 
 void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
