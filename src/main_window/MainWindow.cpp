@@ -148,8 +148,16 @@ void MainWindow::reportOpened(const IoResult &opened)
     m_toldUnchangeable = !opened && !m_catalogue.isWritable();
     if (opened || (told && m_toldUnchangeable))
         return;
+    if (m_catalogue.isWritable()) {
+        if (m_toldUnlocked)
+            return;
+        m_toldUnlocked = true;
+    }
+    // A catalogue that could not be locked is still open for changes: the user is warned once.
     const QString consequence =
-        m_catalogue.isOpen()
+        m_catalogue.isWritable()
+            ? QStringLiteral("Changes are stored as usual; open it in one window at a time.")
+        : m_catalogue.isOpen()
             ? QStringLiteral("The catalogue is shown for reading only; no change can be stored.")
             : QStringLiteral("ShelfMark starts with an empty catalogue; no change can be stored.");
     report(

@@ -141,6 +141,8 @@ private:
     bool m_readingAgain = false;
     // The user has been told that no change can be stored.
     bool m_toldUnchangeable = false;
+    // That the catalogue cannot be locked is said once a run.
+    bool m_toldUnlocked = false;
     // The index list holds the titles the file held when the catalogue last said it was
     // unchanged: a step then needs no read of the file, whatever its size.
     bool m_listHoldsFile = false;

@@ -3,12 +3,14 @@
 #include "ExternalChange.h"
 #include "InjectedFault.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -53,6 +55,10 @@ private slots:
     void failedOverwriteLeavesTheOldBytes();
     void removeThroughALinkKeepsTheLinkAndTheMode();
     void copyFileCopiesEveryByte();
+    void lockOutcomes_data();
+    void lockOutcomes();
+    void copyFileLeavesAHeldCatalogueAlone_data();
+    void copyFileLeavesAHeldCatalogueAlone();
     void failedCopyLeavesTheTargetAsItWas_data();
     void failedCopyLeavesTheTargetAsItWas();
 };
@@ -356,6 +362,90 @@ void TestCatalogue::copyFileCopiesEveryByte()
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(result.readAll(), bytes);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("copy.TMP"))));
+}
+
+void TestCatalogue::lockOutcomes_data()
+{
+    QTest::addColumn<int>("lockError");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QString>("said");
+    // 0: another catalogue of this process holds it (a lock belongs to an open, not a process).
+    QTest::newRow("held by another open")
+        << 0 << false
+        << QStringLiteral("Cannot open BOOK.DAT for changes: It is open for changes in "
+                          "tst_catalogue (process %1).")
+               .arg(QCoreApplication::applicationPid());
+    // A file system without locks: changes go on, and the user is told what is not guarded.
+    QTest::newRow("no locks on this file system")
+        << ENOLCK << true
+        << QStringLiteral("BOOK.DAT cannot be locked; a second ShelfMark window could change it at "
+                          "the same time: Its file system does not lock files (%1).")
+               .arg(QString::fromLocal8Bit(std::strerror(ENOLCK)));
+    QTest::newRow("locks not supported") << EOPNOTSUPP << true << QString();
+}
+
+void TestCatalogue::lockOutcomes()
+{
+    QFETCH(int, lockError);
+    QFETCH(bool, writable);
+    QFETCH(QString, said);
+    CatalogueFixture fixture;
+    fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two")});
+    std::optional<Catalogue> holder;
+    if (lockError == 0) {
+        holder.emplace(fixture.path());
+        QVERIFY(holder->open());
+    }
+    std::optional<InjectedFault> fault;
+    if (lockError != 0)
+        fault.emplace(FileOp::Lock, lockError);
+    Catalogue catalogue(fixture.path());
+    const IoResult opened = catalogue.open();
+    QVERIFY(!opened);
+    if (!said.isEmpty())
+        QCOMPARE(opened.message().replace(u'\n', u' '), said);
+    QCOMPARE(catalogue.isWritable(), writable);
+    QCOMPARE(catalogue.count(), 2);
+    // A catalogue that cannot be changed refuses before any typing, with the holder named.
+    QCOMPARE(bool(catalogue.appendable()), writable);
+    QCOMPARE(bool(catalogue.append(makeRecord("Three"))), writable);
+    if (!writable)
+        QVERIFY(catalogue.appendable().reason().startsWith(u"It is open for changes in"));
+}
+
+void TestCatalogue::copyFileLeavesAHeldCatalogueAlone_data()
+{
+    QTest::addColumn<bool>("sourceHeld");
+    QTest::newRow("a backup onto a catalogue open elsewhere") << false;
+    QTest::newRow("a restore from a catalogue open elsewhere") << true;
+}
+
+// Drive A: may be a stick whose own BOOK.DAT another window has open (on FAT, book.dat and
+// BOOK.DAT are one file): it is neither copied half way through a change nor replaced.
+void TestCatalogue::copyFileLeavesAHeldCatalogueAlone()
+{
+    QFETCH(bool, sourceHeld);
+    CatalogueFixture ours;
+    ours.writeTitles({QStringLiteral("Ours")});
+    CatalogueFixture stick;
+    stick.writeTitles({QStringLiteral("Theirs")});
+    std::optional<Catalogue> other(stick.path());
+    QVERIFY(other->open());
+    const QByteArray before = ours.bytes();
+    const IoResult copied = sourceHeld ? Catalogue::copyFile(stick.path(), ours.path())
+                                       : Catalogue::copyFile(ours.path(), stick.path());
+    QVERIFY(!copied);
+    QVERIFY2(
+        copied.reason().contains(QStringLiteral("is open for changes in tst_catalogue (process %1)")
+                                     .arg(QCoreApplication::applicationPid())),
+        qPrintable(copied.message()));
+    QCOMPARE(ours.bytes(), before);
+    QCOMPARE(stick.bytes(), recordBytes("Theirs"));
+    QCOMPARE(QDir(stick.folder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("BOOK.DAT")});
+    // Once the other window is gone, the copy goes ahead.
+    other.reset();
+    QVERIFY(Catalogue::copyFile(ours.path(), stick.path()));
 }
 
 void TestCatalogue::failedCopyLeavesTheTargetAsItWas_data()

@@ -1,3 +1,4 @@
+#include "Catalogue.h"
 #include "CatalogueFixture.h"
 #include "DataFile.h"
 #include "FileModes.h"
@@ -54,6 +55,7 @@ private slots:
     void incompleteTempFileThatCannotBeRemoved();
     void readOnlyCatalogue();
     void readOnlyFolder();
+    void readOnlyFolderTakesAddAndUpdate();
     void failureAfterTheRename();
     void reopenFailsAfterTheRename();
 };
@@ -346,6 +348,29 @@ void TestRewrite::readOnlyFolder()
         QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. Cannot create BOOK.TMP"));
     QCOMPARE(result.reason(), reason(EACCES));
     QCOMPARE(fixture.bytes(), before);
+}
+
+// A writable catalogue in a folder that takes no new file: nothing beside it is needed to hold
+// it, so Add and Update work as they always did; only the delete, which needs BOOK.TMP, cannot.
+void TestRewrite::readOnlyFolderTakesAddAndUpdate()
+{
+    SHELFMARK_NEED_FILE_MODES();
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(2));
+    const QByteArray folder = QFile::encodeName(fixture.folder());
+    QVERIFY(::chmod(folder.constData(), 0555) == 0);
+    Catalogue catalogue(fixture.path());
+    const IoResult opened = catalogue.open();
+    const bool writable = catalogue.isWritable();
+    const IoResult appended = catalogue.append(makeRecord("Added"));
+    const IoResult updated = catalogue.overwrite(1, makeRecord("Updated"));
+    ::chmod(folder.constData(), 0755);
+    QVERIFY2(opened, qPrintable(opened.message()));
+    QVERIFY(writable);
+    QVERIFY2(appended, qPrintable(appended.message()));
+    QVERIFY2(updated, qPrintable(updated.message()));
+    QCOMPARE(fixture.bytes(),
+             recordBytes("Updated") + recordBytes("Title 2") + recordBytes("Added"));
 }
 
 void TestRewrite::failureAfterTheRename()
