@@ -123,6 +123,7 @@ void MainWindow::load()
     m_ui.Timer1->start();
 
     reportOpened(m_catalogue.open());
+    report(m_catalogue.takeNote());
     ShowRecord();
     FillIndexList();
     if (m_catalogue.count() >= 1)

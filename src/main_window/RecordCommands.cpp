@@ -72,6 +72,7 @@ void RecordCommands::AddRecord()
     m_window.rebuildIndexList();
     m_window.ShowRecord();
     m_window.selectIndexEntry(catalogue.current() - 1);
+    m_window.report(catalogue.takeNote());
 }
 
 QStringList RecordCommands::typedTexts(const AddDialog &dialog)
@@ -172,6 +173,7 @@ void RecordCommands::UpdateRecord()
                          QStringLiteral("Record : <") + m_window.fieldBox(Field::Title)->text()
                              + QStringLiteral("> has been updated."),
                          programTitle(), MessageIcon::Information, MessageButtons::Ok);
+    m_window.report(catalogue.takeNote());
 
     m_window.leaveEditing();
     if (shown == catalogue.count()) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace shelfmark {
 
@@ -80,7 +81,19 @@ IoResult Catalogue::openLocked()
             && attempt < kTries)
             continue;
         switch (outcome) {
-        case CatalogueLock::Outcome::Taken: return result;
+        case CatalogueLock::Outcome::Taken: {
+            // Before anything is read: a change a dead run left half made is finished first.
+            bool dropped = false;
+            const IoResult recovered = m_file.finishCutShortChange(dropped);
+            if (dropped)
+                m_note = IoResult::failure(
+                    QStringLiteral("A change to %1 was cut short, by a power cut or a crash, "
+                                   "before it was stored")
+                        .arg(m_file.name()),
+                    QStringLiteral("It had not been reported as done; it is dropped, and the "
+                                   "catalogue is as it was before it"));
+            return recovered ? result : recovered;
+        }
         case CatalogueLock::Outcome::HeldElsewhere:
             m_lock.release();
             m_file.refuseWrites(m_lock.why());
@@ -105,6 +118,13 @@ IoResult Catalogue::open()
 {
     m_watch.restart();
     return startAtFirst(openLocked());
+}
+
+IoResult Catalogue::takeNote()
+{
+    if (!m_note)
+        return std::exchange(m_note, IoResult::success());
+    return m_file.takeNote();
 }
 
 IoResult Catalogue::reopen()

@@ -38,6 +38,9 @@ public:
     // the file is open for changes all the same, and the result says so. The lock is kept
     // until the catalogue is destroyed, through close(), reopen() and every replacement.
     IoResult open();
+    // What an open or a write that succeeded has to say besides, once: a change cut short by a
+    // power cut that was dropped, a write made without its journal.
+    IoResult takeNote();
     // Opens the file again (after a copy or another program replaced it), keeping the current
     // record where it still exists; a lock not held before is tried again.
     IoResult reopen();
@@ -133,6 +136,7 @@ private:
 
     DataFile m_file;
     CatalogueLock m_lock;
+    IoResult m_note;
     ChangeWatch m_watch;
     qint32 m_count = 0;
     qint32 m_current = 0;

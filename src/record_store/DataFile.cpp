@@ -1,6 +1,7 @@
 #include "DataFile.h"
 
 #include "InParts.h"
+#include "Journal.h"
 #include "ReplacementFile.h"
 #include "Windows1252.h"
 
@@ -222,6 +223,14 @@ IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
     return IoResult::success();
 }
 
+IoResult DataFile::finishCutShortChange(bool &dropped)
+{
+    Journal::Found found = Journal::Found::Nothing;
+    const IoResult recovered = Journal::recover(m_path, m_file, found);
+    dropped = found == Journal::Found::Dropped;
+    return recovered;
+}
+
 IoResult DataFile::refusedWrite(qint64 number) const
 {
     return IoResult::failure(QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name()),
@@ -279,6 +288,26 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
         old.truncate(got);
     }
 
+    // Where no journal can be made (a read-only folder holding a writable catalogue, a full
+    // disk, where an Update needs no new space) the write goes ahead without one, as it always
+    // did; the user is told once what that risks. A journal of an earlier write that cannot be
+    // removed stops the write: it would otherwise be applied over this one at the next open.
+    Journal journal(m_path);
+    if (const int error = journal.begin(start, bytes, oldLength)) {
+        if (SystemFile::exists(journal.path()))
+            return IoResult::failure(
+                what, QStringLiteral("The journal of an earlier change, %1, cannot be replaced: %2")
+                          .arg(QFileInfo(journal.path()).fileName(), reasonOf(error)));
+        if (!m_toldUnjournaled) {
+            m_toldUnjournaled = true;
+            m_note = IoResult::failure(
+                QStringLiteral("%1 is changed without its journal, as %2 cannot be made beside "
+                               "it; a power cut during a change could damage a record")
+                    .arg(name(), QFileInfo(journal.path()).fileName()),
+                reasonOf(error));
+        }
+    }
+
     qint64 written = 0;
     if (const int error = m_file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
         // A file made read-only, or a file system remounted so, stays so: no retry mends it,
@@ -288,8 +317,12 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
             m_refusal = reasonOf(error);
         }
         const int undoError = undoWrite(start, written, old, oldLength);
-        if (undoError == 0)
+        // The old bytes are back: the journal must not put the new ones in at the next open.
+        // Where they could not be put back, it stays, to make the record whole then.
+        if (undoError == 0) {
+            journal.end();
             return IoResult::fromErrno(what, error);
+        }
         return IoResult::failure(
             what, QStringLiteral("%1. Putting the old contents back failed too, so record %2 may "
                                  "be damaged: %3")
@@ -300,6 +333,8 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
     if (const int error = m_file.sync()) {
         // Whether the disk holds the new bytes, the old ones or a mixture is unknown.
         const int undoError = undoWrite(start, bytes.size(), old, oldLength);
+        if (undoError == 0)
+            journal.end();
         const QString unconfirmed = QStringLiteral("%1. The disk did not confirm the write, so "
                                                    "record %2 may or may not have been stored")
                                         .arg(reasonOf(error))
@@ -312,6 +347,12 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
                       + QStringLiteral("; putting its old contents back failed too: %1")
                             .arg(reasonOf(undoError)));
     }
+    if (const int error = journal.end())
+        m_note = IoResult::fromErrno(QStringLiteral("Record %1 is stored, but its journal %2 "
+                                                    "could not be removed")
+                                         .arg(number)
+                                         .arg(QFileInfo(journal.path()).fileName()),
+                                     error);
     return IoResult::success();
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace shelfmark {
 
@@ -82,10 +83,18 @@ public:
 
     // A record that is only partly in the file reads with spaces for its missing bytes.
     IoResult ReadRecord(qint32 number, BookRecord &buffer) const;
-    // Writes the record with one write and one sync. A write past the end first completes a
-    // partial last record with spaces, as it reads; bytes at the end too few to count as a
-    // record are overwritten. When the write or the sync fails, the bytes it covered are put
-    // back and the file cut to its old length, so it reads as before.
+    // What the last write that succeeded has to say besides, once: that it went ahead without
+    // its journal (which could not be made), or that the journal could not be removed after.
+    IoResult takeNote() { return std::exchange(m_note, IoResult::success()); }
+    // Finishes a write that a dead run left in the journal (Journal::recover), before anything
+    // is read; only for the holder of the catalogue's lock.
+    IoResult finishCutShortChange(bool &dropped);
+
+    // Writes the record with one write and one sync, after its journal (Journal): a power cut at
+    // any moment leaves either the old record or, at the next open, the new one. A write past the
+    // end first completes a partial last record with spaces, as it reads; bytes at the end too few
+    // to count as a record are overwritten. When the write or the sync fails, the bytes it covered
+    // are put back and the file cut to its old length, so it reads as before.
     IoResult WriteRecord(qint32 number, const BookRecord &buffer);
     // Writes record count + 1, refusing when the file's length no longer gives count records
     // (another program changed it), since the new record would then land in the wrong place.
@@ -154,6 +163,9 @@ private:
     SystemFile m_file;
     bool m_writable = false;
     QString m_refusal;
+    // Something a write that succeeded has to say (takeNote()).
+    IoResult m_note;
+    bool m_toldUnjournaled = false;
 };
 
 } // namespace shelfmark

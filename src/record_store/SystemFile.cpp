@@ -33,6 +33,29 @@ int injected(FileOp op, const QString &path)
     return hook(op, path);
 }
 
+TraceHook &traceHook()
+{
+    static TraceHook hook;
+    return hook;
+}
+
+bool tracing() { return bool(traceHook()); }
+
+void trace(FileEvent event)
+{
+    static std::mutex calling;
+    const std::lock_guard<std::mutex> one(calling);
+    if (const TraceHook &hook = traceHook())
+        hook(event);
+}
+
+ino_t inodeOf(int fd)
+{
+    struct stat info {
+    };
+    return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+}
+
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
 // open(2), again when a signal cut it short; the descriptor, or -1 with errno set.
@@ -71,6 +94,8 @@ int openRegular(const QString &path, int flags, int &fd, struct stat &info)
 
 void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
 
+void setTraceHook(TraceHook hook) { traceHook() = std::move(hook); }
+
 SystemFile::SystemFile(SystemFile &&other) noexcept : m_fd(other.m_fd), m_path(other.m_path)
 {
     other.m_fd = -1;
@@ -102,6 +127,8 @@ int SystemFile::open(const QString &path, Access access)
         return error;
     m_fd = fd;
     m_path = path;
+    if (writing && tracing())
+        trace({FileOp::Create, path, {}, info.st_ino, 0, {}});
     return 0;
 }
 
@@ -115,6 +142,14 @@ int SystemFile::createWith(const QString &path, int flags)
         return errno;
     m_fd = fd;
     m_path = path;
+    // An unnamed file (O_TMPFILE) has no name until it is linked: the event names its folder.
+    if (tracing())
+        trace({FileOp::Create,
+               (flags & O_TMPFILE) == O_TMPFILE ? QString() : path,
+               {},
+               inodeOf(fd),
+               0,
+               {}});
     return 0;
 }
 
@@ -134,13 +169,18 @@ int SystemFile::linkAs(const QString &path)
         return error;
     const QByteArray target = nativePath(path);
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+    const auto linked = [&] {
+        if (tracing())
+            trace({FileOp::Rename, QString(), path, inodeOf(m_fd), 0, {}});
         return 0;
+    };
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return linked();
     if (errno != ENOENT)
         return errno;
     // No /proc: the descriptor itself, which needs CAP_DAC_READ_SEARCH.
     if (::linkat(m_fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
-        return 0;
+        return linked();
     return errno;
 }
 
@@ -156,6 +196,8 @@ int SystemFile::createUnique(QString &path)
         return errno;
     m_fd = fd;
     m_path = path = QFile::decodeName(name);
+    if (tracing())
+        trace({FileOp::Create, path, {}, inodeOf(fd), 0, {}});
     return 0;
 }
 
@@ -315,6 +357,8 @@ int SystemFile::writeAt(qint64 offset, const char *data, qint64 size, qint64 *wr
             return finish(ENOSPC);
         done += n;
     }
+    if (tracing())
+        trace({FileOp::Write, m_path, {}, inodeOf(m_fd), offset, QByteArray(data, size)});
     return finish(0);
 }
 
@@ -322,7 +366,11 @@ int SystemFile::sync()
 {
     if (int error = injected(FileOp::Sync, m_path))
         return error;
-    return ::fdatasync(m_fd) == 0 ? 0 : errno;
+    if (::fdatasync(m_fd) != 0)
+        return errno;
+    if (tracing())
+        trace({FileOp::Sync, m_path, {}, inodeOf(m_fd), 0, {}});
+    return 0;
 }
 
 int SystemFile::truncate(qint64 size)
@@ -333,7 +381,11 @@ int SystemFile::truncate(qint64 size)
     do {
         result = ::ftruncate(m_fd, static_cast<off_t>(size));
     } while (result < 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+    if (result != 0)
+        return errno;
+    if (tracing())
+        trace({FileOp::Truncate, m_path, {}, inodeOf(m_fd), size, {}});
+    return 0;
 }
 
 qint64 SystemFile::size() const
@@ -415,7 +467,11 @@ int SystemFile::rename(const QString &from, const QString &to, const Identity *o
         return error;
     if (own && !names(from, *own))
         return IoResult::NameTaken;
-    return ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0 ? 0 : errno;
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
+        return errno;
+    if (tracing())
+        trace({FileOp::Rename, from, to, 0, 0, {}});
+    return 0;
 }
 
 int SystemFile::renameNoReplace(const QString &from, const QString &to, const Identity *own)
@@ -426,15 +482,21 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
         return IoResult::NameTaken;
     const QByteArray source = nativePath(from);
     const QByteArray target = nativePath(to);
+    const auto renamed = [&] {
+        if (tracing())
+            trace({FileOp::Rename, from, to, 0, 0, {}});
+        return 0;
+    };
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
         == 0)
-        return 0;
+        return renamed();
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the flag: a hard link never replaces either, then drop the old name.
     if (::link(source.constData(), target.constData()) == 0) {
+        // As the replay sees it: the name moves, as a rename would.
         ::unlink(source.constData());
-        return 0;
+        return renamed();
     }
     if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
         return errno;
@@ -454,7 +516,7 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
     if (error == 0 && !names(to, held))
         return IoResult::NameTaken;
     if (error == 0 && ::rename(source.constData(), target.constData()) == 0)
-        return 0;
+        return renamed();
     if (error == 0)
         error = errno;
     remove(to, &held);
@@ -467,7 +529,11 @@ int SystemFile::remove(const QString &path, const Identity *own)
         return error;
     if (own && !names(path, *own))
         return 0;
-    return ::unlink(nativePath(path).constData()) == 0 ? 0 : errno;
+    if (::unlink(nativePath(path).constData()) != 0)
+        return errno;
+    if (tracing())
+        trace({FileOp::Remove, path, {}, 0, 0, {}});
+    return 0;
 }
 
 bool SystemFile::exists(const QString &path)
@@ -514,6 +580,8 @@ int SystemFile::syncFolderOf(const QString &path)
         return errno;
     const int result = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (result == 0 && tracing())
+        trace({FileOp::SyncFolder, folder, {}, 0, 0, {}});
     // Some file systems cannot sync a folder; the rename itself has still happened.
     return (result == EINVAL || result == EROFS) ? 0 : result;
 }

@@ -30,6 +30,20 @@ using FaultHook = std::function<int(FileOp op, const QString &path)>;
 
 void setFaultHook(FaultHook hook);
 
+// What a call that changed a file or a name did, for a test that replays the calls into every
+// state a power cut could leave. file names the inode the call worked on (0 for a name only).
+struct FileEvent {
+    FileOp op;
+    QString path;
+    QString to;     // a rename's new name
+    ino_t file = 0; // Create, Write, Truncate, Sync: the file; Rename of an unnamed file: it
+    qint64 offset = 0;
+    QByteArray data; // Write: the bytes; Truncate: none, offset the new length
+};
+using TraceHook = std::function<void(const FileEvent &event)>;
+// Called after every call that succeeded and changed something on disk, and after each sync.
+void setTraceHook(TraceHook hook);
+
 class SystemFile
 {
 public:

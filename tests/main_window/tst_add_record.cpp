@@ -501,16 +501,20 @@ void TestAddRecord::failedWriteLeavesNoRecord()
 
 void TestAddRecord::addIsOneWriteAndOneSync()
 {
-    // A kill at any moment leaves either the old file or the new one, never a blank record.
+    // A kill at any moment leaves either the old file or the new one, never a blank record;
+    // the journal before it (written, synced, removed) makes a power cut do no worse.
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("One")});
     h.start();
     h.platform.onNextDialog(fillIn(Entry{{"title", "Emma"}}, QStringLiteral("Command1")));
     const InjectedFault watch = InjectedFault::none();
     h.action(QStringLiteral("mnuRecordAdd"))->trigger();
-    QCOMPARE(watch.calls(FileOp::Write), 1);
-    QCOMPARE(watch.calls(FileOp::Sync), 1);
+    QCOMPARE(watch.calls(FileOp::Write, QStringLiteral("/BOOK.DAT")), 1);
+    QCOMPARE(watch.calls(FileOp::Sync, QStringLiteral("/BOOK.DAT")), 1);
     QCOMPARE(watch.calls(FileOp::Truncate), 0);
+    QCOMPARE(watch.calls(FileOp::Write, QStringLiteral("/.BOOK.DAT.journal")), 1);
+    QCOMPARE(watch.calls(FileOp::Sync, QStringLiteral("/.BOOK.DAT.journal")), 1);
+    QCOMPARE(watch.calls(FileOp::Remove, QStringLiteral("/.BOOK.DAT.journal")), 1);
 }
 
 void TestAddRecord::failedAddLeavesTheNextUpdateAlone_data()

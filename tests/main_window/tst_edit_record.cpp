@@ -458,7 +458,7 @@ void TestEditRecord::failedUpdateKeepsTheTyping()
     WindowHarness h;
     const QByteArray before = startEditingRecordThree(h);
     {
-        InjectedFault fault(op, error);
+        InjectedFault fault(op, error, QStringLiteral("/BOOK.DAT"));
         pressUpdate(h);
     }
     // The failure alone is told: no confirmation for a record that was not stored.

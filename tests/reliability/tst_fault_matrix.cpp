@@ -256,14 +256,20 @@ void TestFaultMatrix::kills()
     for (int n = 1; n <= expected.steps.size(); ++n) {
         Files files;
         QCOMPARE(runDriver(files, n, nullptr), -1);
+
+        // The next start: the window opens on what the kill left (finishing a change its journal
+        // holds), says nothing but that a change never reported done was dropped, leaves no
+        // journal, and counts exactly the records of the old or the new file.
+        Window next(files);
         const Outcome found = outcomeOf(files);
         QString verdict = compare(found, before, expected.after);
-
-        // The next start: the window opens on what the kill left, says nothing, and counts
-        // exactly the records of the old or the new file.
-        Window next(files);
-        if (!next.platform.messages().isEmpty())
-            verdict += QStringLiteral(" START SAYS ") + next.platform.messages().join(u'|');
+        QStringList said = next.platform.messages();
+        if (verdict == u"old")
+            said.removeIf([](const QString &text) { return text.contains(u"was cut short"); });
+        if (!said.isEmpty())
+            verdict += QStringLiteral(" START SAYS ") + said.join(u'|');
+        if (QFile::exists(files.folder.filePath(QStringLiteral(".BOOK.DAT.journal"))))
+            verdict += QStringLiteral(" JOURNAL LEFT");
         const QString step = outOfStep(*next.window, found.catalogue, false);
         if (!step.isEmpty())
             verdict += QStringLiteral(" OUT OF STEP (") + step + u')';
