@@ -6,6 +6,7 @@
 #include "DataFile.h"
 #include "FieldRule.h"
 #include "IoResult.h"
+#include "Journal.h"
 #include "ReplacementFile.h"
 #include "SystemFile.h"
 #include "Windows1252.h"
@@ -142,6 +143,16 @@ public:
     bool open(const QString &path, QTextStream &err)
     {
         m_name = fileName(path);
+        // A change a dead ShelfMark left half made is finished first, as the window would.
+        if (path != QLatin1String("-")) {
+            Journal::Found found = Journal::Found::Nothing;
+            const IoResult recovered = Journal::recoverIfFree(path, found);
+            if (!recovered)
+                err << recovered.what() << ": " << recovered.reason() << '\n';
+            if (found == Journal::Found::Dropped)
+                err << "A change to " << m_name
+                    << " that a power cut or a crash cut short before it was stored is dropped\n";
+        }
         return openInput(m_file, path, err);
     }
 
@@ -621,6 +632,9 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
         err << outName << ": " << lock.why() << "; it is not replaced\n";
         return ExitFailed;
     }
+    // A journal of the old file would be applied to the new one at the next open.
+    if (const int code = Journal::clearStale(file.finalPath()))
+        return failed(code);
     file.setLock(&lock);
     CsvReader reader(csvFile, options.encoding, options.delimiter);
     if (!reader.isValid()) {
@@ -641,10 +655,7 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
 
     removeStaleTemporaries(file.finalPath());
     const QString temporary = temporaryNameFor(file.finalPath());
-    int created = file.createUnnamed(temporary);
-    if (created == EOPNOTSUPP || created == EISDIR || created == EINVAL)
-        created = file.create(temporary);
-    if (created)
+    if (const int created = file.createUnnamedOrNamed(temporary))
         return failed(created);
 
     QByteArray piece;

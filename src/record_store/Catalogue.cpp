@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "Journal.h"
 #include "ReplacementFile.h"
 #include "SystemFile.h"
 
@@ -269,6 +270,11 @@ IoResult Catalogue::backUpTo(const QString &backup)
 
 IoResult Catalogue::restoreFrom(const QString &backup)
 {
+    // A journal left beside the old file would be applied to the restored one at the next open.
+    if (const int error = Journal::clearStale(m_file.path()))
+        return IoResult::fromErrno(QStringLiteral("Cannot remove %1")
+                                       .arg(QFileInfo(Journal::pathFor(m_file.path())).fileName()),
+                                   error);
     close();
     // The restored file is locked before it takes the catalogue's name, so no second window can
     // take the catalogue in between.
@@ -324,7 +330,7 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to, CatalogueLo
         mode = source.permissions();
     if (mode < 0)
         return IoResult::fromErrno(what, -mode);
-    if (const int error = copy.create(temp))
+    if (const int error = copy.createUnnamedOrNamed(temp))
         return IoResult::fromErrno(what, error);
 
     constexpr qint64 blockSize = qint64(1) << 20;

@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "CatalogueLock.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -154,6 +156,30 @@ IoResult Journal::recover(const QString &catalogue, SystemFile &file, Found &fou
     if (const int error = SystemFile::syncFolderOf(path))
         return IoResult::fromErrno(what, error);
     return IoResult::success();
+}
+
+IoResult Journal::recoverIfFree(const QString &catalogue, Found &found)
+{
+    found = Found::Nothing;
+    if (!SystemFile::exists(pathFor(catalogue)))
+        return IoResult::success();
+    SystemFile file;
+    // A catalogue that cannot be opened for changes, or that another program holds, is its
+    // holder's (or nobody's) to repair; it is read as it is.
+    if (file.open(catalogue, SystemFile::Access::ReadWrite) != 0)
+        return IoResult::success();
+    CatalogueLock lock;
+    if (lock.take(file) != CatalogueLock::Outcome::Taken)
+        return IoResult::success();
+    return recover(catalogue, file, found);
+}
+
+int Journal::clearStale(const QString &catalogue)
+{
+    const QString path = pathFor(catalogue);
+    if (!SystemFile::exists(path))
+        return 0;
+    return SystemFile::remove(path);
 }
 
 } // namespace shelfmark

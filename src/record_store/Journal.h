@@ -42,6 +42,13 @@ public:
     // changes, its lock held): applies a whole one, drops a torn one, then removes it.
     static IoResult recover(const QString &catalogue, SystemFile &file, Found &found);
 
+    // The same for a program that only reads the catalogue: done when nobody holds it (the lock
+    // is taken for it and let go), else left to the holder. found says what was done.
+    static IoResult recoverIfFree(const QString &catalogue, Found &found);
+    // Removes a journal left beside the catalogue (one whose removal failed after its write was
+    // durable), before the catalogue is replaced by a file it does not belong to. 0 or errno.
+    static int clearStale(const QString &catalogue);
+
     // The journal's bytes for a write, and what a journal's bytes say; false when torn.
     static QByteArray encode(qint64 offset, const QByteArray &data, qint64 lengthBefore);
     static bool decode(const QByteArray &bytes, qint64 &offset, QByteArray &data,

@@ -1,6 +1,8 @@
 #include "ReplacementFile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 
@@ -30,7 +32,8 @@ int ReplacementFile::create(const QString &preferredTempPath)
 int ReplacementFile::createUnnamed(const QString &tempPath)
 {
     abandon();
-    int error = m_file.createUnnamedIn(QFileInfo(m_final).absolutePath());
+    int error = m_file.createUnnamedFor(QDir(QFileInfo(m_final).absolutePath())
+                                            .filePath(QFileInfo(tempPath).fileName()));
     if (error == 0)
         error = m_file.identity(m_identity);
     if (error) {
@@ -41,6 +44,14 @@ int ReplacementFile::createUnnamed(const QString &tempPath)
     m_size = 0;
     m_unnamed = true;
     return 0;
+}
+
+int ReplacementFile::createUnnamedOrNamed(const QString &tempPath)
+{
+    const int error = createUnnamed(tempPath);
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
+        return create(tempPath);
+    return error;
 }
 
 int ReplacementFile::write(const char *data, qint64 size)
@@ -99,8 +110,18 @@ int ReplacementFile::place(bool replace)
         return 0;
     };
     if (m_unnamed) {
-        // Without replace, the name is the final one at once, and an existing file stays.
-        if (const int error = m_file.linkAs(replace ? m_temp : m_final))
+        // Without replace, the name is the final one at once, and an existing file stays. The
+        // temporary name may be taken (a user's own BOOK.TMP): another beside it is, then.
+        int linked = m_file.linkAs(replace ? m_temp : m_final);
+        for (int attempt = 0; replace && linked == EEXIST && attempt < 100; ++attempt) {
+            const QString other = m_temp + u'.'
+                                  + QString::number(QRandomGenerator::global()->bounded(1u << 30),
+                                                    36);
+            linked = m_file.linkAs(other);
+            if (linked == 0)
+                m_temp = other;
+        }
+        if (const int error = linked)
             return fail(Step::Rename, error);
         m_unnamed = false;
         if (!replace)

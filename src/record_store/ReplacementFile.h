@@ -29,6 +29,9 @@ public:
 
     // Creates the temporary file. Returns 0 or errno.
     int create(const QString &preferredTempPath);
+    // createUnnamed() where the file system has unnamed files, else create(): a kill or a power
+    // cut then leaves nothing behind, but for the moment between its name and the rename.
+    int createUnnamedOrNamed(const QString &tempPath);
     // As create(), but the file has no name until commit() (O_TMPFILE), so that a process killed
     // before then leaves nothing. tempPath is the name it takes on the way to a replace, just
     // before the rename. Fails with EOPNOTSUPP (or EISDIR, EINVAL) where the file system has no

@@ -132,35 +132,31 @@ int SystemFile::open(const QString &path, Access access)
     return 0;
 }
 
-int SystemFile::createWith(const QString &path, int flags)
+int SystemFile::createWith(const QString &path, int flags, const QString &name)
 {
     close();
-    if (int error = injected(FileOp::Create, path))
+    if (int error = injected(FileOp::Create, name))
         return error;
     const int fd = openRetrying(path, flags);
     if (fd < 0)
         return errno;
     m_fd = fd;
-    m_path = path;
-    // An unnamed file (O_TMPFILE) has no name until it is linked: the event names its folder.
+    m_path = name;
+    // An unnamed file (O_TMPFILE) has no name until it is linked.
     if (tracing())
-        trace({FileOp::Create,
-               (flags & O_TMPFILE) == O_TMPFILE ? QString() : path,
-               {},
-               inodeOf(fd),
-               0,
-               {}});
+        trace({FileOp::Create, (flags & O_TMPFILE) == O_TMPFILE ? QString() : name, {},
+               inodeOf(fd), 0, {}});
     return 0;
 }
 
 int SystemFile::createNew(const QString &path)
 {
-    return createWith(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+    return createWith(path, O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, path);
 }
 
-int SystemFile::createUnnamedIn(const QString &folder)
+int SystemFile::createUnnamedFor(const QString &path)
 {
-    return createWith(folder, O_CLOEXEC | O_RDWR | O_TMPFILE);
+    return createWith(QFileInfo(path).absolutePath(), O_CLOEXEC | O_RDWR | O_TMPFILE, path);
 }
 
 int SystemFile::linkAs(const QString &path)

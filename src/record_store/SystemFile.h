@@ -79,10 +79,11 @@ public:
     // Creates path for reading and writing; fails with EEXIST when anything has that name,
     // a link included (it is never followed).
     int createNew(const QString &path);
-    // Creates a file with no name in folder (O_TMPFILE), for reading and writing: nothing is
-    // left if the process dies before linkAs(). EOPNOTSUPP (or EISDIR, EINVAL) where the file
-    // system has no such files.
-    int createUnnamedIn(const QString &folder);
+    // Creates a file with no name (O_TMPFILE) in the folder of path, the name it is to take,
+    // for reading and writing: nothing is left if the process dies before linkAs(). Its path
+    // is path meanwhile, for messages and the fault hook. EOPNOTSUPP (or EISDIR, EINVAL) where
+    // the file system has no such files.
+    int createUnnamedFor(const QString &path);
     // Gives the open file the name path; fails with EEXIST when anything has that name.
     int linkAs(const QString &path);
     // Creates a new file named path with a unique ending added, and sets path to its name.
@@ -168,8 +169,8 @@ public:
     static bool refusesModes(int fd, int error);
 
 private:
-    // Makes path (a file, or for O_TMPFILE a folder) with flags, and holds it.
-    int createWith(const QString &path, int flags);
+    // Makes path (a file, or for O_TMPFILE a folder) with flags, and holds it as name.
+    int createWith(const QString &path, int flags, const QString &name);
 
     int m_fd = -1;
     QString m_path;
