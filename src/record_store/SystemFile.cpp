@@ -2,6 +2,7 @@
 
 #include "IoResult.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -423,6 +425,34 @@ int SystemFile::pathState(PathState &state) const
     return 0;
 }
 
+namespace {
+
+// The type /proc/self/mountinfo gives the mount that holds fd ("fuse.fusefat", "fuseblk"), or
+// empty. statfs says only "FUSE", which bindfs and sshfs are too.
+QByteArray mountTypeOf(int fd)
+{
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0)
+        return QByteArray();
+    const QByteArray device =
+        QByteArray::number(major(info.st_dev)) + ':' + QByteArray::number(minor(info.st_dev));
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return QByteArray();
+    // A /proc file has no size to read up to: read until the read comes back empty.
+    const QList<QByteArray> lines = mounts.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = line.indexOf(" - ");
+        if (fields.size() > 2 && fields.at(2) == device && separator > 0)
+            return line.mid(separator + 3).split(' ').value(0);
+    }
+    return QByteArray();
+}
+
+} // namespace
+
 bool SystemFile::refusesModes(int fd, int error)
 {
     if (error != EPERM && error != ENOSYS && error != EOPNOTSUPP)
@@ -431,15 +461,20 @@ bool SystemFile::refusesModes(int fd, int error)
     };
     if (::fstatfs(fd, &info) != 0)
         return false;
-    // The types that have no Unix modes to set; FUSE for the FAT, exFAT and NTFS drivers that
-    // USB sticks are mounted with (a FUSE file system that has modes sets them without error).
     switch (static_cast<unsigned long>(info.f_type)) {
     case 0x4d44UL:     // vfat, msdos
     case 0x2011bab0UL: // exfat
     case 0x5346544eUL: // ntfs
     case 0x7366746eUL: // ntfs3
-    case 0x65735546UL: // fuse, fuseblk
         return true;
+    case 0x65735546UL: { // FUSE: only the drivers of such file systems, not bindfs or sshfs
+        const QByteArray type = mountTypeOf(fd);
+        if (type == "fuseblk")
+            return true;
+        static const QList<QByteArray> drivers = {"fusefat", "exfat", "exfat-fuse", "ntfs",
+                                                  "ntfs-3g", "ntfs3", "vfat",       "msdos"};
+        return type.startsWith("fuse.") && drivers.contains(type.mid(5));
+    }
     default: return false;
     }
 }

@@ -140,9 +140,9 @@ public:
     };
     // Returns 0 or the errno of a failed fstat; a path that names nothing is not an error.
     int pathState(PathState &state) const;
-    // Sets the permission bits. On a file system that cannot hold them (FAT, exFAT, NTFS, and
-    // FUSE drivers of such), a refusal (EPERM, ENOSYS, EOPNOTSUPP) is no error: the file simply
-    // has the mode the drive gives every file.
+    // Sets the permission bits. On a file system that cannot hold them (refusesModes), a
+    // refusal (EPERM, ENOSYS, EOPNOTSUPP) is no error: the file simply has the mode the drive
+    // gives every file.
     int setPermissions(int mode);
 
     // With own given, from is renamed (or removed) only while it is still that file: a name
@@ -165,7 +165,8 @@ public:
     // Makes a rename or a new file in the folder of path durable.
     static int syncFolderOf(const QString &path);
     // Whether an error from fchmod on the file system of fd means only that it holds no Unix
-    // modes (statfs tells the type).
+    // modes: FAT, exFAT, NTFS, in the kernel or through FUSE (statfs tells the type, and for
+    // FUSE the mount table which driver).
     static bool refusesModes(int fd, int error);
 
 private:
