@@ -392,9 +392,10 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count, CatalogueLock *
             QStringLiteral("%1 Cannot read the permissions of %2").arg(what, name()), -mode));
     // A journal left beside the old file would be applied to the new one at the next open.
     if (const int error = Journal::clearStale(m_path))
-        return untouched(IoResult::fromErrno(
-            QStringLiteral("%1 Cannot remove %2").arg(what, QFileInfo(Journal::pathFor(m_path)).fileName()),
-            error));
+        return untouched(
+            IoResult::fromErrno(QStringLiteral("%1 Cannot remove %2")
+                                    .arg(what, QFileInfo(Journal::pathFor(m_path)).fileName()),
+                                error));
     // The file as the copy begins: a change made by another program from here on shows in it.
     SystemFile::Stamp before;
     if (const int error = m_file.stamp(before))

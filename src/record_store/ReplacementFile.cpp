@@ -32,8 +32,8 @@ int ReplacementFile::create(const QString &preferredTempPath)
 int ReplacementFile::createUnnamed(const QString &tempPath)
 {
     abandon();
-    int error = m_file.createUnnamedFor(QDir(QFileInfo(m_final).absolutePath())
-                                            .filePath(QFileInfo(tempPath).fileName()));
+    int error = m_file.createUnnamedFor(
+        QDir(QFileInfo(m_final).absolutePath()).filePath(QFileInfo(tempPath).fileName()));
     if (error == 0)
         error = m_file.identity(m_identity);
     if (error) {
@@ -114,9 +114,8 @@ int ReplacementFile::place(bool replace)
         // temporary name may be taken (a user's own BOOK.TMP): another beside it is, then.
         int linked = m_file.linkAs(replace ? m_temp : m_final);
         for (int attempt = 0; replace && linked == EEXIST && attempt < 100; ++attempt) {
-            const QString other = m_temp + u'.'
-                                  + QString::number(QRandomGenerator::global()->bounded(1u << 30),
-                                                    36);
+            const QString other =
+                m_temp + u'.' + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);
             linked = m_file.linkAs(other);
             if (linked == 0)
                 m_temp = other;

@@ -146,8 +146,12 @@ int SystemFile::createWith(const QString &path, int flags, const QString &name)
     m_path = name;
     // An unnamed file (O_TMPFILE) has no name until it is linked.
     if (tracing())
-        trace({FileOp::Create, (flags & O_TMPFILE) == O_TMPFILE ? QString() : name, {},
-               inodeOf(fd), 0, {}});
+        trace({FileOp::Create,
+               (flags & O_TMPFILE) == O_TMPFILE ? QString() : name,
+               {},
+               inodeOf(fd),
+               0,
+               {}});
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -26,13 +27,21 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// By the file, not its name: a handle on a file made without a name shows none.
 int descriptorsOn(const QString &path)
 {
+    struct stat file {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return 0;
     int count = 0;
-    const QString target = QFileInfo(path).canonicalFilePath();
     for (const QFileInfo &fd :
-         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
-        count += fd.symLinkTarget() == target;
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        struct stat open {
+        };
+        count += ::stat(QFile::encodeName(fd.filePath()).constData(), &open) == 0
+                 && open.st_dev == file.st_dev && open.st_ino == file.st_ino;
+    }
     return count;
 }
 

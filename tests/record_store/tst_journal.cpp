@@ -20,10 +20,7 @@ namespace {
 
 const QStringList kThree = {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
 
-QByteArray three()
-{
-    return recordBytes("One") + recordBytes("Two") + recordBytes("Three");
-}
+QByteArray three() { return recordBytes("One") + recordBytes("Two") + recordBytes("Three"); }
 
 void writeJournal(const CatalogueFixture &fixture, const QByteArray &bytes)
 {
@@ -164,8 +161,8 @@ void TestJournal::readingProgramRepairsOnlyAFreeCatalogue()
     }
     QVERIFY(Journal::recoverIfFree(fixture.path(), found));
     QCOMPARE(found, Journal::Found::Applied);
-    QCOMPARE(fixture.bytes(), recordBytes("One again") + recordBytes("Two again")
-                                  + recordBytes("Three"));
+    QCOMPARE(fixture.bytes(),
+             recordBytes("One again") + recordBytes("Two again") + recordBytes("Three"));
     QVERIFY(!journalLeft(fixture));
 }
 

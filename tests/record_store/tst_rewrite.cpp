@@ -290,7 +290,10 @@ void TestRewrite::incompleteTempFileThatCannotBeRemoved()
     RemoveResult removal;
     IoResult result;
     {
-        InjectedFault faults({Fault{FileOp::Write, ENOSPC, 0, "BOOK.TMP"},
+        // Named from the start, as where the file system has no unnamed files: an unnamed one
+        // leaves nothing to remove.
+        InjectedFault faults({Fault{FileOp::Create, EOPNOTSUPP, 1, "BOOK.TMP"},
+                              Fault{FileOp::Write, ENOSPC, 0, "BOOK.TMP"},
                               Fault{FileOp::Remove, EBUSY, 0, "BOOK.TMP"}});
         removal = file.removeRecord(1, 3);
         result = removal.io;

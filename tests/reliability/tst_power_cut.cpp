@@ -62,8 +62,7 @@ void TestPowerCut::everyStateIsBeforeOrAfter_data()
     QTest::newRow("restore") << Cut::Restore << true;
     // Where the file system has no unnamed files, the temporaries have names from the start.
     QTest::newRow("delete, no unnamed files") << Cut::Delete << false;
-    QTest::newRow("backup over an older backup, no unnamed files")
-        << Cut::BackupOverOlder << false;
+    QTest::newRow("backup over an older backup, no unnamed files") << Cut::BackupOverOlder << false;
     QTest::newRow("restore, no unnamed files") << Cut::Restore << false;
 }
 
