@@ -19,34 +19,6 @@ using namespace shelfmark::test;
 
 namespace {
 
-const QString kPutDisk = QStringLiteral("Backup: Put a disk in drive A:");
-const QString kBackedUp = QStringLiteral("Backup successful.");
-const QString kBackupFailed = QStringLiteral(
-    "Error: Backup unsuccessful, please try again! Make sure that there is a disk in drive A:");
-const QString kRestoreQuestion =
-    QStringLiteral("By restoring your backup, you will lose all new records added since you do "
-                   "your backup. Continue?");
-const QString kPutBackup =
-    QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:");
-const QString kRestored = QStringLiteral("Restore Backup successful.");
-const QString kRestoreFailed =
-    QStringLiteral("Error: Restore Backup unsuccessful, please try again! Make sure that the disk "
-                   "in drive A: contains the backup.");
-
-QString question(const QString &text)
-{
-    return ScriptedPlatform::describe(text, QStringLiteral("ShelfMark"), MessageIcon::Stop,
-                                      MessageButtons::YesNo);
-}
-
-QByteArray titlesBytes(const QStringList &titles)
-{
-    QByteArray bytes;
-    for (const QString &title : titles)
-        bytes += recordBytes(title.toLatin1());
-    return bytes;
-}
-
 // A window on a catalogue, with a drive A: folder beside it.
 struct BackupHarness : WindowHarness {
     explicit BackupHarness(const QStringList &titles)

@@ -18,21 +18,6 @@ Q_DECLARE_METATYPE(shelfmark::FileOp)
 
 namespace {
 
-QString question(const QString &title)
-{
-    return ScriptedPlatform::describe(
-        QStringLiteral("Delete this record: <") + title + QStringLiteral("> ?"),
-        QStringLiteral("ShelfMark"), MessageIcon::Stop, MessageButtons::YesNo);
-}
-
-QByteArray catalogueBytes(const QStringList &titles)
-{
-    QByteArray bytes;
-    for (const QString &title : titles)
-        bytes += recordBytes(title.toLatin1());
-    return bytes;
-}
-
 bool commandEnabled(WindowHarness &h, const QString &name)
 {
     QAction *item = h.action(name);
@@ -94,10 +79,10 @@ void TestDeleteRecord::deletes()
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
 
     QCOMPARE(h.platform.events(),
-             (QStringList{QStringLiteral("beep"), question(catalogue.at(deleted - 1))}));
+             (QStringList{QStringLiteral("beep"), deleteQuestion(catalogue.at(deleted - 1))}));
     QStringList left = catalogue;
     left.removeAt(deleted - 1);
-    QCOMPARE(h.fixture.bytes(), catalogueBytes(left));
+    QCOMPARE(h.fixture.bytes(), titlesBytes(left));
     QVERIFY(!QFile::exists(QDir(h.fixture.folder()).filePath("BOOK.TMP")));
     QCOMPARE(h.window->recordCount(), left.size());
     QCOMPARE(h.window->currentRecord(), shown);
@@ -116,7 +101,7 @@ void TestDeleteRecord::onlyRecordLeavesTheEmptyState()
     h.start();
     h.platform.answerNext(MessageAnswer::Yes);
     QTest::keySequence(h.window.get(), QKeySequence(QStringLiteral("Ctrl+D")));
-    QCOMPARE(h.platform.messages(), QStringList{question(QStringLiteral("Only"))});
+    QCOMPARE(h.platform.messages(), QStringList{deleteQuestion(QStringLiteral("Only"))});
     QVERIFY(h.fixture.exists());
     QCOMPARE(h.fixture.bytes(), QByteArray());
     for (FieldBox *box : h.window->ui().boxes)
@@ -140,7 +125,7 @@ void TestDeleteRecord::answerNoChangesNothing()
     h.platform.answerNext(MessageAnswer::No);
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
     QCOMPARE(h.platform.events(),
-             (QStringList{QStringLiteral("beep"), question(QStringLiteral("One"))}));
+             (QStringList{QStringLiteral("beep"), deleteQuestion(QStringLiteral("One"))}));
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(h.title(), QStringLiteral("One"));
     QCOMPARE(h.list()->entries().size(), 2);
@@ -159,7 +144,7 @@ void TestDeleteRecord::questionWithAnEmptyTitle()
              QStringList{ScriptedPlatform::describe(QStringLiteral("Delete this record: <> ?"),
                                                     QStringLiteral("ShelfMark"), MessageIcon::Stop,
                                                     MessageButtons::YesNo)});
-    QCOMPARE(h.fixture.bytes(), catalogueBytes({QStringLiteral("One"), QStringLiteral("Three")}));
+    QCOMPARE(h.fixture.bytes(), titlesBytes({QStringLiteral("One"), QStringLiteral("Three")}));
     QCOMPARE(h.title(), QStringLiteral("Three"));
 }
 
@@ -173,7 +158,7 @@ void TestDeleteRecord::toolbarButtonHidesItsCaption()
     h.platform.answerNext(MessageAnswer::No);
     QTest::mouseClick(h.label(QStringLiteral("imgDelete")), Qt::LeftButton);
     QVERIFY(caption->isHidden());
-    QCOMPARE(h.platform.messages(), QStringList{question(QStringLiteral("One"))});
+    QCOMPARE(h.platform.messages(), QStringList{deleteQuestion(QStringLiteral("One"))});
 }
 
 void TestDeleteRecord::failedStepKeepsEverything_data()
@@ -215,7 +200,7 @@ void TestDeleteRecord::failedStepKeepsEverything()
     QCOMPARE(
         h.platform.events(),
         (QStringList{
-            QStringLiteral("beep"), question(QStringLiteral("Two")), QStringLiteral("beep"),
+            QStringLiteral("beep"), deleteQuestion(QStringLiteral("Two")), QStringLiteral("beep"),
             notice(QStringLiteral("Record 2 is not deleted; BOOK.DAT is unchanged. ") + step
                    + QStringLiteral(":\n") + QString::fromLocal8Bit(strerror(error)) + u'.')}));
     QCOMPARE(h.fixture.bytes(), before);
@@ -232,7 +217,7 @@ void TestDeleteRecord::failedStepKeepsEverything()
     // Once the fault is gone the same delete goes through.
     h.platform.answerNext(MessageAnswer::Yes);
     h.action(QStringLiteral("mnuRecordDelete"))->trigger();
-    QCOMPARE(h.fixture.bytes(), catalogueBytes({"One", "Three", "Four"}));
+    QCOMPARE(h.fixture.bytes(), titlesBytes({"One", "Three", "Four"}));
 }
 
 void TestDeleteRecord::deleteThenAdd()

@@ -19,13 +19,6 @@ namespace {
 const QString kEditing = QStringLiteral("Editing. Click on Update when done.");
 const QColor kLightGray(192, 192, 192);
 
-QString updated(const QString &title)
-{
-    return ScriptedPlatform::describe(
-        QStringLiteral("Record : <") + title + QStringLiteral("> has been updated."),
-        QStringLiteral("ShelfMark"), MessageIcon::Information, MessageButtons::Ok);
-}
-
 const QStringList kFive = {"One", "Two", "Three", "Four", "Five"};
 
 const QStringList kEditItems = {"mnuEditCopy", "mnuEditCut", "mnuEditPaste", "mnuEditDelete"};

@@ -29,45 +29,8 @@ using namespace shelfmark::test;
 
 namespace {
 
-const QString kPutDisk = QStringLiteral("Backup: Put a disk in drive A:");
-const QString kBackedUp = QStringLiteral("Backup successful.");
-const QString kBackupFailed = QStringLiteral(
-    "Error: Backup unsuccessful, please try again! Make sure that there is a disk in drive A:");
-const QString kRestoreQuestion =
-    QStringLiteral("By restoring your backup, you will lose all new records added since you do "
-                   "your backup. Continue?");
-const QString kPutBackup =
-    QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:");
-const QString kRestored = QStringLiteral("Restore Backup successful.");
-
 const QStringList kBackupShown = {"beep", notice(kPutDisk), "busy",
                                   "beep", "normal",         notice(kBackedUp)};
-
-QString question(const QString &text)
-{
-    return ScriptedPlatform::describe(text, QStringLiteral("ShelfMark"), MessageIcon::Stop,
-                                      MessageButtons::YesNo);
-}
-
-QString deleteQuestion(const QString &title)
-{
-    return question(QStringLiteral("Delete this record: <") + title + QStringLiteral("> ?"));
-}
-
-QString updated(const QString &title)
-{
-    return ScriptedPlatform::describe(
-        QStringLiteral("Record : <") + title + QStringLiteral("> has been updated."),
-        QStringLiteral("ShelfMark"), MessageIcon::Information, MessageButtons::Ok);
-}
-
-QByteArray titlesBytes(const QStringList &titles)
-{
-    QByteArray bytes;
-    for (const QString &title : titles)
-        bytes += recordBytes(title.toLatin1());
-    return bytes;
-}
 
 // Written over in place and then cut, never by O_TRUNC at the open: fusefat ignores that, and
 // refuses a cut to the length a file already has.

@@ -40,6 +40,15 @@ QStringList titlesIn(const QByteArray &file)
     return titles;
 }
 
+// Another process writes text (letters only) over BOOK.DAT of folder at offset, in place.
+bool writeInPlaceElsewhere(const QString &folder, qsizetype offset, const QByteArray &text)
+{
+    return runElsewhere(
+        folder, QStringLiteral("printf %1 | dd of=BOOK.DAT bs=1 seek=%2 conv=notrunc 2>/dev/null")
+                    .arg(QString::fromLatin1(text))
+                    .arg(offset));
+}
+
 // The operations of the fault matrix, and a Next step, which writes nothing.
 const int kStep = -1;
 
@@ -226,10 +235,7 @@ void TestExternalChange::aRecordChangedInPlaceIsNotWrittenOver()
     window.load();
     prepare(static_cast<Operation>(operation), window, platform);
     const qsizetype author = qsizetype(changed - 1) * 999 + fieldLayout(Field::Author).offset;
-    QVERIFY(
-        runElsewhere(folder.path(), QStringLiteral("printf Elsewhere | dd of=BOOK.DAT bs=1 seek=%1 "
-                                                   "conv=notrunc 2>/dev/null")
-                                        .arg(author)));
+    QVERIFY(writeInPlaceElsewhere(folder.path(), author, "Elsewhere"));
     const QByteArray left = fileContents(catalogue);
     QCOMPARE(left.mid(author, 9), QByteArray("Elsewhere"));
     platform.takeEvents();
@@ -323,11 +329,7 @@ void TestExternalChange::aChangeDuringTheWriteIsNotLost()
         done = true;
         bool changed = false;
         if (change == 0)
-            changed = runElsewhere(folder.path(),
-                                   QStringLiteral("printf %1 | dd of=BOOK.DAT bs=1 seek=%2 "
-                                                  "conv=notrunc 2>/dev/null")
-                                       .arg(QString::fromLatin1(author))
-                                       .arg(authorAt));
+            changed = writeInPlaceElsewhere(folder.path(), authorAt, author);
         else if (change == 1)
             changed = runElsewhere(folder.path(), QStringLiteral("cat appended >> BOOK.DAT"));
         else

@@ -60,6 +60,14 @@ void CatalogueFixture::writeTitles(const QStringList &titles) const
     writeBytes(bytes);
 }
 
+QByteArray titlesBytes(const QStringList &titles)
+{
+    QByteArray bytes;
+    for (const QString &title : titles)
+        bytes += recordBytes(title.toLatin1());
+    return bytes;
+}
+
 QByteArray fileContents(const QString &path)
 {
     QFile file(path);

@@ -15,6 +15,8 @@ BookRecord makeRecord(const QByteArray &title);
 // The same with one field given instead.
 BookRecord makeRecord(const QByteArray &title, Field field, const QByteArray &value);
 QByteArray recordBytes(const QByteArray &title);
+// One such record per title, in order.
+QByteArray titlesBytes(const QStringList &titles);
 // The bytes of the file at path; empty when it cannot be read.
 QByteArray fileContents(const QString &path);
 // "Title 1" to "Title count".

@@ -76,4 +76,38 @@ inline QString notice(const QString &text)
                                       MessageButtons::Ok);
 }
 
+// A question with Yes and No, as the program asks it.
+inline QString question(const QString &text)
+{
+    return ScriptedPlatform::describe(text, QStringLiteral("ShelfMark"), MessageIcon::Stop,
+                                      MessageButtons::YesNo);
+}
+
+inline QString deleteQuestion(const QString &title)
+{
+    return question(QStringLiteral("Delete this record: <") + title + QStringLiteral("> ?"));
+}
+
+inline QString updated(const QString &title)
+{
+    return ScriptedPlatform::describe(
+        QStringLiteral("Record : <") + title + QStringLiteral("> has been updated."),
+        QStringLiteral("ShelfMark"), MessageIcon::Information, MessageButtons::Ok);
+}
+
+// What backup and restore say.
+inline const QString kPutDisk = QStringLiteral("Backup: Put a disk in drive A:");
+inline const QString kBackedUp = QStringLiteral("Backup successful.");
+inline const QString kBackupFailed = QStringLiteral(
+    "Error: Backup unsuccessful, please try again! Make sure that there is a disk in drive A:");
+inline const QString kRestoreQuestion =
+    QStringLiteral("By restoring your backup, you will lose all new records added since you do "
+                   "your backup. Continue?");
+inline const QString kPutBackup =
+    QStringLiteral("Restore Backup: Put the disk that contains the backup in drive A:");
+inline const QString kRestored = QStringLiteral("Restore Backup successful.");
+inline const QString kRestoreFailed =
+    QStringLiteral("Error: Restore Backup unsuccessful, please try again! Make sure that the disk "
+                   "in drive A: contains the backup.");
+
 } // namespace shelfmark::test
