@@ -264,8 +264,8 @@ IoResult Catalogue::backUpTo(const QString &backup)
 {
     close();
     // The catalogue's own lock stays held: the copy reads the file through a handle of its own.
-    const IoResult copied = copyFile(m_file.path(), backup, nullptr, &m_lock);
-    return copied;
+    // Held by another window, it is still backed up: a backup changes nothing of it.
+    return copyFile(m_file.path(), backup, nullptr, SourceCheck::None);
 }
 
 IoResult Catalogue::restoreFrom(const QString &backup)
@@ -278,11 +278,11 @@ IoResult Catalogue::restoreFrom(const QString &backup)
     close();
     // The restored file is locked before it takes the catalogue's name, so no second window can
     // take the catalogue in between.
-    return copyFile(backup, m_file.path(), m_lock.isHeld() ? &m_lock : nullptr, nullptr);
+    return copyFile(backup, m_file.path(), m_lock.isHeld() ? &m_lock : nullptr);
 }
 
 IoResult Catalogue::copyFile(const QString &from, const QString &to, CatalogueLock *targetLock,
-                             const CatalogueLock *ownLock)
+                             SourceCheck sourceCheck)
 {
     const QString what = QStringLiteral("Cannot copy %1 to %2").arg(from, to);
     ReplacementFile copy(to);
@@ -301,8 +301,8 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to, CatalogueLo
     if (SystemFile::names(copy.finalPath(), sourceFile))
         return IoResult::failure(what, QStringLiteral("They are the same file"));
     // A catalogue open for changes in another window may be half way through a change: it is
-    // neither copied from nor replaced.
-    if (!ownLock || !ownLock->holds(sourceFile)) {
+    // neither restored from nor replaced.
+    if (sourceCheck == SourceCheck::NotHeldElsewhere) {
         if (const QString holder = CatalogueLock::holderOf(source); !holder.isEmpty())
             return IoResult::failure(
                 what, QStringLiteral("%1 is open for changes in %2").arg(from, holder));

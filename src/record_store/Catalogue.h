@@ -120,12 +120,13 @@ public:
     // Copies the file from to the file to as a whole: into a temporary file beside to, synced
     // and then renamed over it, so to is at every moment either its old self or a full copy.
     // A link named to stays a link; the file it leads to is replaced and keeps its mode. A
-    // source or target that another window or program holds open for changes is refused;
-    // targetLock, when given, is the lock held on to, which moves to the new file; ownLock is
-    // one held on from by the caller itself.
+    // target that another window or program holds open for changes is refused, and so is such
+    // a source unless sourceCheck says not to look; targetLock, when given, is the lock held on
+    // to, which moves to the new file.
+    enum class SourceCheck { NotHeldElsewhere, None };
     static IoResult copyFile(const QString &from, const QString &to,
                              CatalogueLock *targetLock = nullptr,
-                             const CatalogueLock *ownLock = nullptr);
+                             SourceCheck sourceCheck = SourceCheck::NotHeldElsewhere);
 
 private:
     // Opens the file for changes when the lock is held (taking it first), else for reading.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -215,6 +216,12 @@ void TestSecondWindow::secondWindowIsShownTheCatalogueForReading()
                      notice(QStringLiteral("Cannot restore the backup into BOOK.DAT") + why)}));
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(h.window->recordCount(), 2);
+    // A backup changes nothing of the catalogue, and is made.
+    QTemporaryDir drive;
+    h.platform.setDriveA(drive.path());
+    h.action(QStringLiteral("mnuFileBackup"))->trigger();
+    QCOMPARE(h.platform.messages().last(), notice(QStringLiteral("Backup successful.")));
+    QCOMPARE(fileContents(drive.filePath(QStringLiteral("book.dat"))), before);
 }
 
 void TestSecondWindow::endedHolderLeavesNothing_data()
