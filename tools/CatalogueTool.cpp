@@ -11,7 +11,6 @@
 #include "SystemFile.h"
 #include "Windows1252.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <unistd.h>
@@ -386,34 +384,7 @@ const QString &composed(const QString &text, QString &storage)
 // The name a new catalogue's file takes, beside the target, only when it cannot be made
 // without one or on its way to replace an existing file: recognisably this tool's, with its
 // process number, so that a later run can tell a leftover from a file being written.
-QString temporaryNameFor(const QString &target)
-{
-    const QFileInfo info(target);
-    return QStringLiteral("%1/.%2.shelfmark-export-%3.tmp")
-        .arg(info.path(), info.fileName())
-        .arg(QCoreApplication::applicationPid());
-}
-
 } // namespace
-
-void removeStaleTemporaries(const QString &target)
-{
-    const QFileInfo info(target);
-    const QString prefix = QStringLiteral(".%1.shelfmark-export-").arg(info.fileName());
-    const QStringList found = QDir(info.path())
-                                  .entryList({prefix + QStringLiteral("*.tmp")},
-                                             QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : found) {
-        bool number = false;
-        const qint64 pid = name.mid(prefix.size()).chopped(4).toLongLong(&number);
-        if (!number || pid <= 0)
-            continue;
-        // This process has not made one yet: one with its number is an earlier holder's.
-        const bool own = pid == QCoreApplication::applicationPid();
-        if (own || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-            SystemFile::remove(QDir(info.path()).filePath(name));
-    }
-}
 
 int exportCsv(const QString &path, QIODevice &out, QTextStream &err, bool formulaSafe)
 {
@@ -653,8 +624,8 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     if (!readHeader(header, csvName, options, columns, err))
         return ExitFailed;
 
-    removeStaleTemporaries(file.finalPath());
-    const QString temporary = temporaryNameFor(file.finalPath());
+    ReplacementFile::removeStaleTemporaries(file.finalPath());
+    const QString temporary = ReplacementFile::namedTemporaryFor(file.finalPath());
     if (const int created = file.createUnnamedOrNamed(temporary))
         return failed(created);
 

@@ -38,8 +38,4 @@ struct ImportOptions {
 int importCsv(const QString &csvPath, const QString &outPath, const ImportOptions &options,
               QTextStream &out, QTextStream &err);
 
-// Removes what an import killed before its end may have left beside target: a temporary of
-// this tool's whose process is gone.
-void removeStaleTemporaries(const QString &target);
-
 } // namespace shelfmark::tools

@@ -83,7 +83,9 @@ IoResult Catalogue::openLocked()
             continue;
         switch (outcome) {
         case CatalogueLock::Outcome::Taken: {
-            // Before anything is read: a change a dead run left half made is finished first.
+            // Before anything is read: a change a dead run left half made is finished first,
+            // and what a dead import left beside the catalogue goes.
+            ReplacementFile::removeStaleTemporaries(SystemFile::finalPath(m_file.path()));
             bool dropped = false;
             const IoResult recovered = m_file.finishCutShortChange(dropped);
             if (dropped)

@@ -1,10 +1,12 @@
 #include "ReplacementFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 
 namespace shelfmark {
 
@@ -148,6 +150,33 @@ int ReplacementFile::abandon()
     m_pending = false;
     m_unnamed = false;
     return error;
+}
+
+QString ReplacementFile::namedTemporaryFor(const QString &target)
+{
+    const QFileInfo info(target);
+    return QStringLiteral("%1/.%2.shelfmark-export-%3.tmp")
+        .arg(info.path(), info.fileName())
+        .arg(QCoreApplication::applicationPid());
+}
+
+void ReplacementFile::removeStaleTemporaries(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString prefix = QStringLiteral(".%1.shelfmark-export-").arg(info.fileName());
+    const QStringList found = QDir(info.path())
+                                  .entryList({prefix + QStringLiteral("*.tmp")},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : found) {
+        bool number = false;
+        const qint64 pid = name.mid(prefix.size()).chopped(4).toLongLong(&number);
+        if (!number || pid <= 0)
+            continue;
+        // This process has not made one yet: one with its number is an earlier holder's.
+        const bool own = pid == QCoreApplication::applicationPid();
+        if (own || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+            SystemFile::remove(QDir(info.path()).filePath(name));
+    }
 }
 
 } // namespace shelfmark

@@ -60,6 +60,14 @@ public:
     // Removes the temporary file if it is still there under its name. Returns 0 or errno.
     int abandon();
 
+    // The name a replacement of target by shelfmark-export gives its new file where it cannot
+    // be made without one: hidden, and saying whose it is (the tool and its process).
+    static QString namedTemporaryFor(const QString &target);
+    // Removes what a replacement killed before its end, or cut short by a power cut, may have
+    // left beside target under such a name, once its process is gone; only for the holder of
+    // target's lock, and never any other file.
+    static void removeStaleTemporaries(const QString &target);
+
 private:
     QString m_final;
     QString m_temp;

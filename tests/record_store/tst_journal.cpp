@@ -52,6 +52,7 @@ private slots:
     void catalogueHeldElsewhereIsLeftToItsHolder();
     void readingProgramRepairsOnlyAFreeCatalogue();
     void journalThatCannotBeReplacedStopsTheWrite();
+    void holdersOpenClearsWhatADeadImportLeft();
 };
 
 void TestJournal::wholeJournalIsAppliedAgain_data()
@@ -182,6 +183,34 @@ void TestJournal::journalThatCannotBeReplacedStopsTheWrite()
                                 "replaced")),
              qPrintable(written.message()));
     QCOMPARE(fixture.bytes(), three());
+}
+
+// An import cut short where there are no unnamed files leaves its named temporary; the next
+// holder of the catalogue removes it, and nothing else: not a living import's, not a reader.
+void TestJournal::holdersOpenClearsWhatADeadImportLeft()
+{
+    CatalogueFixture fixture;
+    fixture.writeBytes(three());
+    const QDir folder(fixture.folder());
+    const QString dead = QStringLiteral(".BOOK.DAT.shelfmark-export-99999999.tmp");
+    const QString living = QStringLiteral(".BOOK.DAT.shelfmark-export-1.tmp");
+    const QString users = QStringLiteral("BOOK.TMP");
+    for (const QString &name : {dead, living, users}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const auto files = [&] { return folder.entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    std::optional<Catalogue> holder(fixture.path());
+    QVERIFY(holder->open());
+    QCOMPARE(files(), (QStringList{living, "BOOK.DAT", users}));
+
+    QFile again(folder.filePath(dead));
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    again.close();
+    Catalogue reader(fixture.path());
+    QVERIFY(!reader.open());
+    QCOMPARE(files(), (QStringList{living, dead, "BOOK.DAT", users}));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

@@ -3,6 +3,7 @@
 #include "CatalogueLock.h"
 #include "CatalogueTool.h"
 #include "InjectedFault.h"
+#include "ReplacementFile.h"
 #include "Windows1252.h"
 
 #include <QBuffer>
@@ -551,7 +552,7 @@ void TestExport::killedImportLeavesNothingBehind()
             CatalogueLock next;
             QCOMPARE(next.take(target), CatalogueLock::Outcome::Taken);
         }
-        removeStaleTemporaries(target);
+        ReplacementFile::removeStaleTemporaries(target);
         const QStringList left = filesIn(fixture.folder());
         const QString where =
             QStringLiteral("killed at step %1 of %2: %3").arg(n).arg(steps).arg(left.join(u' '));
@@ -578,7 +579,7 @@ void TestExport::onlyDeadRunsTemporariesAreRemoved()
         QStringLiteral(".OUT.DAT.shelfmark-export-%1.tmp").arg(QCoreApplication::applicationPid());
     for (const QString &name : {living, dead, others, reused, QStringLiteral("OUT.DAT.new")})
         writeFile(folder.filePath(name), "x");
-    removeStaleTemporaries(folder.filePath("OUT.DAT"));
+    ReplacementFile::removeStaleTemporaries(folder.filePath("OUT.DAT"));
     QCOMPARE(filesIn(fixture.folder()), (QStringList{others, living, "OUT.DAT.new"}));
 }
 
