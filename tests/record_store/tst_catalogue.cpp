@@ -221,7 +221,11 @@ void TestCatalogue::recordLimit()
     }
     Catalogue catalogue(fixture.path());
     const IoResult opened = catalogue.open();
+    // What the Add command asks before its dialog opens, so that nothing is typed in vain.
+    const IoResult appendable = catalogue.appendable();
     const IoResult added = catalogue.append(makeRecord("One more"));
+    QCOMPARE(bool(appendable), bool(added));
+    QCOMPARE(appendable.reason(), added.reason());
     const qint64 length = QFileInfo(fixture.path()).size();
     if (records < Catalogue::MaxRecords) {
         QVERIFY(opened);
