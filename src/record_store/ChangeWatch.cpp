@@ -78,7 +78,6 @@ ChangeWatch::Times ChangeWatch::timesNow() const
 
 void ChangeWatch::restart()
 {
-    stop();
     m_changed = false;
     // The file a link leads to is the one that changes; its name is what its folder reports.
     const QString target = SystemFile::finalPath(m_path);
@@ -87,9 +86,26 @@ void ChangeWatch::restart()
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     struct statfs system {
     };
-    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd >= 0 && ::statfs(folder.constData(), &system) == 0
-        && seesOtherWriters(static_cast<long>(system.f_type))) {
+    const bool sees = ::statfs(folder.constData(), &system) == 0
+                      && seesOtherWriters(static_cast<long>(system.f_type));
+    if (!sees) {
+        stop();
+        m_times = timesNow();
+        return;
+    }
+    // The inotify instance is kept from one start to the next: closing one waits for the
+    // kernel's grace period, some 13 ms, which every Update would otherwise pay.
+    if (m_fd < 0)
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd >= 0) {
+        // What came before is the past this start leaves behind.
+        alignas(struct inotify_event) std::array<char, 4096> buffer;
+        while (::read(m_fd, buffer.data(), buffer.size()) > 0) {
+        }
+        // A watch on a file that no longer has the name would report another file's changes.
+        if (m_fileWatch >= 0)
+            ::inotify_rm_watch(m_fd, m_fileWatch);
+        m_fileWatch = -1;
         m_folderWatch = ::inotify_add_watch(m_fd, folder.constData(), kFolderEvents);
         m_fileWatch = ::inotify_add_watch(m_fd, QFile::encodeName(target).constData(), kFileEvents);
     }
@@ -118,7 +134,15 @@ bool ChangeWatch::mayHaveChanged()
         for (ssize_t at = 0; at < got;) {
             const auto *event = reinterpret_cast<const struct inotify_event *>(buffer.data() + at);
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-            if (event->wd == m_folderWatch && !(event->mask & (IN_Q_OVERFLOW | IN_IGNORED))) {
+            // A lost event could be any change.
+            if (event->mask & IN_Q_OVERFLOW) {
+                m_changed = true;
+                continue;
+            }
+            // A watch given up at the last start still reports its end.
+            if (event->wd != m_fileWatch && event->wd != m_folderWatch)
+                continue;
+            if (event->wd == m_folderWatch && !(event->mask & IN_IGNORED)) {
                 // Other files of the folder come and go without touching the catalogue.
                 if (event->len == 0 || std::strcmp(event->name, m_name.constData()) != 0)
                     continue;
