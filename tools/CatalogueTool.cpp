@@ -662,8 +662,11 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     }
     if (const int code = file.write(piece.constData(), piece.size()))
         return failed(code);
-    // A replaced catalogue keeps who may read and change it.
+    // A replaced catalogue keeps who may read and change it; a mode that cannot be read stops
+    // the import rather than give the new file another.
     const int mode = SystemFile::permissionsOf(file.finalPath());
+    if (mode < 0 && mode != -ENOENT)
+        return failed(-mode);
     if (const int code = file.commit(mode, options.replaceExisting)) {
         if (code == EEXIST && !options.replaceExisting) {
             err << outName << " already exists; --force replaces it\n";

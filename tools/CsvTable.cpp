@@ -85,15 +85,12 @@ bool CsvReader::fill()
             m_encoding = QString::fromLatin1(m_decoder->name());
         }
         m_byteCount += bytes.size();
-        m_lastBytes = bytes.right(4);
+        // A character may begin in one piece and end in the next, or not at all: its first
+        // bytes may be in the piece before a short last one.
+        m_lastBytes = (m_lastBytes + bytes).right(4);
         m_text += (*m_decoder)(bytes);
+        // The codec leaves out a byte order mark at the start; a second one is text.
         m_badBytes = m_badBytes || m_decoder->hasError();
-        // The byte order mark is no text, whichever codec read it.
-        if (m_atStart && !m_text.isEmpty()) {
-            m_atStart = false;
-            if (m_text.front() == QChar(0xFEFF))
-                m_text.remove(0, 1);
-        }
     }
     return m_text.size() > had;
 }

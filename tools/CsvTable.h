@@ -59,7 +59,6 @@ private:
     std::optional<QChar> m_delimiter;
     QString m_text;
     qsizetype m_pos = 0;
-    bool m_atStart = true;
     bool m_eof = false;
     bool m_badBytes = false;
     bool m_cutCharacter = false;

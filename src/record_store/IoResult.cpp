@@ -15,7 +15,9 @@ QString IoResult::reasonFor(int error)
         return QStringLiteral("It is not a regular file but a FIFO, a device or a socket");
     if (error == NameTaken)
         return QStringLiteral("Another program put a file of its own under that name");
-    return QString::fromLocal8Bit(std::strerror(error));
+    // strerror may share one buffer between threads; the reader threads report failures too.
+    char buffer[256];
+    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
 }
 
 QString IoResult::message() const

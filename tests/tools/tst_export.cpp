@@ -191,6 +191,7 @@ private slots:
     void importRefusesAndWritesNothing();
     void importCutsWhenAsked();
     void importNeverReplacesUnlessForced();
+    void replacementWhoseModeCannotBeReadIsRefused();
     void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
     void missingCatalogueIsNotCreated();
@@ -660,6 +661,24 @@ void TestExport::importRefusesAndWritesNothing_data()
     QTest::newRow("not UTF-8") << kHeader + "\xE9t\xE9,,,,,,,,\r\n"
                                << int(ExitFailed) << QStringList{"not UTF-8 text"};
     QTest::newRow("empty file") << QByteArray() << int(ExitFailed) << QStringList{"no header row"};
+    // The reader takes 256 KiB at a time: the first bytes of the cut character come in the
+    // piece before the last, which holds only one, two or three bytes.
+    for (int last = 1; last <= 3; ++last) {
+        const qsizetype size = (1 << 18) + last;
+        // The last title ends in the first three bytes of a four-byte character.
+        const QByteArray tail = QByteArray(",,,,,,,,ab\xF0\x9F\x98");
+        QByteArray cut = kHeader;
+        while (cut.size() + 11 + tail.size() < size)
+            cut += "x,,,,,,,,\r\n";
+        cut += QByteArray(size - cut.size() - tail.size(), 'y') + tail;
+        static const char *const where[] = {"its last byte alone", "its last two bytes",
+                                            "all of it"};
+        QTest::addRow("a character cut short, %s in the last read", where[last - 1])
+            << cut << int(ExitFailed) << QStringList{"the text ends inside a character"};
+    }
+    QTest::newRow("a second byte order mark is text")
+        << "\xEF\xBB\xBF\xEF\xBB\xBF" + kHeader << int(ExitFailed)
+        << QStringList{"the header names \"\xEF\xBB\xBFTitle\", which is no field"};
 }
 
 void TestExport::importRefusesAndWritesNothing()
@@ -716,6 +735,30 @@ void TestExport::importNeverReplacesUnlessForced()
     QCOMPARE(::stat(QFile::encodeName(fixture.path()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, 0640u);
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files), (QStringList{"BOOK.DAT", "in.csv"}));
+}
+
+// The old file's mode cannot be read: the new one would be made with the default mode, which
+// may let others read a catalogue kept private.
+void TestExport::replacementWhoseModeCannotBeReadIsRefused()
+{
+    CatalogueFixture fixture;
+    fixture.writeBytes(titled("Kept"));
+    QCOMPARE(::chmod(QFile::encodeName(fixture.path()).constData(), 0600), 0);
+    const QString csv = QDir(fixture.folder()).filePath("in.csv");
+    writeFile(csv, kHeader + "New,,,,,,,,\r\n");
+    ImportOptions force;
+    force.replaceExisting = true;
+    Run imported;
+    {
+        InjectedFault fault(FileOp::Stat, EIO, QStringLiteral("BOOK.DAT"));
+        imported = runImport(csv, fixture.path(), force);
+    }
+    QCOMPARE(imported.code, int(ExitFailed));
+    QVERIFY2(imported.err.contains(QString::fromLocal8Bit(strerror(EIO))),
+             qPrintable(imported.err));
+    QCOMPARE(fixture.bytes(), titled("Kept"));
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"BOOK.DAT", "in.csv"}));
 }
 
 void TestExport::failedWriteLeavesNoFile_data()
