@@ -53,6 +53,7 @@ private slots:
     void failedStepLeavesCatalogueIntact();
     void diskFillsUpWhileCopying();
     void incompleteTempFileThatCannotBeRemoved();
+    void tempFileTakenOverIsLeftToItsOwner();
     void readOnlyCatalogue();
     void readOnlyFolder();
     void readOnlyFolderTakesAddAndUpdate();
@@ -304,6 +305,47 @@ void TestRewrite::incompleteTempFileThatCannotBeRemoved()
     QVERIFY(result.reason().contains(
         QStringLiteral("The incomplete BOOK.TMP could not be removed: ") + reason(EBUSY)));
     QCOMPARE(fixture.bytes(), before);
+}
+
+// Another program puts a file of its own under BOOK.TMP while the delete writes its copy there,
+// and the delete then fails: what is under the name now is not the delete's to remove.
+void TestRewrite::tempFileTakenOverIsLeftToItsOwner()
+{
+    CatalogueFixture fixture;
+    DataFile file = fixture.openDataFile(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
+    const QString temp = tempFile(fixture);
+    bool unnamedRefused = false;
+    bool takenOver = false;
+    RemoveResult removal;
+    {
+        setFaultHook([&](FileOp op, const QString &path) {
+            if (!path.endsWith(u"BOOK.TMP"))
+                return 0;
+            // Named from the start, as where the file system has no unnamed files.
+            if (op == FileOp::Create && !unnamedRefused) {
+                unnamedRefused = true;
+                return EOPNOTSUPP;
+            }
+            if (op == FileOp::Write && !takenOver) {
+                takenOver = true;
+                QFile theirs(temp + QStringLiteral(".theirs"));
+                if (theirs.open(QIODevice::WriteOnly))
+                    theirs.write("theirs");
+                theirs.close();
+                ::rename(QFile::encodeName(theirs.fileName()).constData(),
+                         QFile::encodeName(temp).constData());
+                return ENOSPC;
+            }
+            return 0;
+        });
+        removal = file.removeRecord(2, 3);
+        setFaultHook({});
+    }
+    QVERIFY(takenOver);
+    QCOMPARE(removal.state, Removal::Untouched);
+    QCOMPARE(fixture.bytes(), before);
+    QCOMPARE(fileContents(temp), QByteArray("theirs"));
 }
 
 void TestRewrite::readOnlyCatalogue()

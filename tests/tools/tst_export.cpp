@@ -191,6 +191,8 @@ private slots:
     void importRefusesAndWritesNothing();
     void importCutsWhenAsked();
     void importNeverReplacesUnlessForced();
+    void fileMadeMeanwhileIsNeverReplacedUnlessForced_data();
+    void fileMadeMeanwhileIsNeverReplacedUnlessForced();
     void replacementWhoseModeCannotBeReadIsRefused();
     void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
@@ -290,7 +292,8 @@ void TestExport::safeCsvDefusesFormulas()
 void TestExport::jsonKeysInFieldOrder()
 {
     CatalogueFixture fixture;
-    fixture.writeBytes(record({"T\"\\", "A", "1999", "P", "x\r\n\x01", "I", "Y", "9", "$"}));
+    // The first and the last control characters, which JSON must escape.
+    fixture.writeBytes(record({"T\"\\", "A", "1999", "P", "x\r\n\x01\x1F", "I", "Y", "9", "$"}));
     const Run json =
         run([&](QIODevice &out, QTextStream &err) { return exportJson(fixture.path(), out, err); });
     QCOMPARE(json.code, int(ExitOk));
@@ -305,7 +308,9 @@ void TestExport::jsonKeysInFieldOrder()
     const QJsonArray records = QJsonDocument::fromJson(json.out, &error).array();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(records.at(0).toObject().value("Title").toString(), QStringLiteral("T\"\\"));
-    QCOMPARE(records.at(0).toObject().value("Description").toString(), QStringLiteral("x\r\n\x01"));
+    QCOMPARE(records.at(0).toObject().value("Description").toString(),
+             QStringLiteral("x\r\n\x01\x1F"));
+    QVERIFY(json.out.contains("\\u0001\\u001f"));
 }
 
 void TestExport::theCsvFilesPeopleHave_data()
@@ -676,6 +681,16 @@ void TestExport::importRefusesAndWritesNothing_data()
         QTest::addRow("a character cut short, %s in the last read", where[last - 1])
             << cut << int(ExitFailed) << QStringList{"the text ends inside a character"};
     }
+    QTest::newRow("text after a closing quote")
+        << kHeader + "\"a\"b,,,,,,,,\r\n"
+        << int(ExitFailed)
+        << QStringList{"in.csv, line 2, column 1: text after the closing quote of a value"};
+    // The character itself, not a sign of bytes that are not UTF-8.
+    QTest::newRow("a real U+FFFD")
+        << kHeader + "\xEF\xBF\xBD,,,,,,,,\r\n"
+        << int(ExitDamaged)
+        << QStringList{"record 1 (line 2, column 1): Title holds \"\xEF\xBF\xBD\" (U+FFFD), which "
+                       "a catalogue cannot store"};
     QTest::newRow("a second byte order mark is text")
         << "\xEF\xBB\xBF\xEF\xBB\xBF" + kHeader << int(ExitFailed)
         << QStringList{"the header names \"\xEF\xBB\xBFTitle\", which is no field"};
@@ -735,6 +750,45 @@ void TestExport::importNeverReplacesUnlessForced()
     QCOMPARE(::stat(QFile::encodeName(fixture.path()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, 0640u);
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files), (QStringList{"BOOK.DAT", "in.csv"}));
+}
+
+void TestExport::fileMadeMeanwhileIsNeverReplacedUnlessForced_data()
+{
+    QTest::addColumn<bool>("unnamedFiles");
+    QTest::newRow("with unnamed files") << true;
+    QTest::newRow("without them") << false;
+}
+
+// Another program makes OUT.DAT while the rows are read, after the tool looked: without --force
+// its file is kept, at the very step that would have replaced it.
+void TestExport::fileMadeMeanwhileIsNeverReplacedUnlessForced()
+{
+    QFETCH(bool, unnamedFiles);
+    CatalogueFixture fixture;
+    const QDir folder(fixture.folder());
+    writeFile(folder.filePath("in.csv"), kHeader + "New,,,,,,,,\r\n");
+    const QString target = folder.filePath("OUT.DAT");
+    bool unnamedRefused = false;
+    bool made = false;
+    setFaultHook([&](FileOp op, const QString &path) {
+        if (!unnamedFiles && !unnamedRefused && op == FileOp::Create && path.endsWith(".tmp")) {
+            unnamedRefused = true;
+            return EOPNOTSUPP;
+        }
+        if (op == FileOp::Rename && path == target && !made) {
+            made = true;
+            writeFile(target, "theirs");
+        }
+        return 0;
+    });
+    const Run imported = runImport(folder.filePath("in.csv"), target);
+    setFaultHook({});
+    QVERIFY(made);
+    QCOMPARE(imported.code, int(ExitFailed));
+    QVERIFY2(imported.err.contains("OUT.DAT already exists; --force replaces it"),
+             qPrintable(imported.err));
+    QCOMPARE(readFile(target), QByteArray("theirs"));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), (QStringList{"in.csv", "OUT.DAT"}));
 }
 
 // The old file's mode cannot be read: the new one would be made with the default mode, which
