@@ -115,9 +115,8 @@ void DataFile::refuseWrites(const QString &reason)
 
 QString DataFile::refusal() const
 {
-    if (!m_file.isOpen() && m_refusal.isEmpty())
-        return reasonOf(EBADF);
-    return m_refusal.isEmpty() ? QStringLiteral("It is open for reading only") : m_refusal;
+    // Every way of opening the file for reading only says why; one never opened is closed.
+    return m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal;
 }
 
 void DataFile::closeRefusing(const QString &reason)
@@ -234,7 +233,7 @@ IoResult DataFile::finishCutShortChange(bool &dropped)
 IoResult DataFile::refusedWrite(qint64 number) const
 {
     return IoResult::failure(QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name()),
-                             m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal);
+                             refusal());
 }
 
 IoResult DataFile::WriteRecord(qint32 number, const BookRecord &buffer)
@@ -381,8 +380,7 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count, CatalogueLock *
     // A read-only catalogue stays as it is, even where its folder would allow the rename.
     if (!isWritable() || number < 1 || number > count)
         return untouched(IoResult::failure(
-            QStringLiteral("Cannot delete record %1 from %2").arg(number).arg(name()),
-            m_refusal.isEmpty() ? reasonOf(EBADF) : m_refusal));
+            QStringLiteral("Cannot delete record %1 from %2").arg(number).arg(name()), refusal()));
     const QString what =
         QStringLiteral("Record %1 is not deleted; %2 is unchanged.").arg(number).arg(name());
 

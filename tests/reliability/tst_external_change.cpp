@@ -40,6 +40,19 @@ QStringList titlesIn(const QByteArray &file)
     return titles;
 }
 
+// The starting files in a folder of their own, and a window loaded on them.
+struct StartedWindow {
+    StartedWindow()
+    {
+        writeStartingFiles(catalogue, folder.filePath(QStringLiteral("backup")));
+        window.load();
+    }
+    QTemporaryDir folder;
+    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
+    ScriptedPlatform platform;
+    MainWindow window{platform, catalogue};
+};
+
 // Another process writes text (letters only) over BOOK.DAT of folder at offset, in place.
 bool writeInPlaceElsewhere(const QString &folder, qsizetype offset, const QByteArray &text)
 {
@@ -166,12 +179,8 @@ void TestExternalChange::updateFollowsItsRecordIntoTheNewFile()
 {
     // The record being edited is still in the new file, at another place: a second Update
     // stores the typing there. Where it is gone, Update leaves editing and writes nothing.
-    QTemporaryDir folder;
-    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
-    writeStartingFiles(catalogue, folder.filePath(QStringLiteral("backup")));
-    ScriptedPlatform platform;
-    MainWindow window(platform, catalogue);
-    window.load();
+    StartedWindow started;
+    auto &[folder, catalogue, platform, window] = started;
     prepare(Operation::Update, window, platform);
     const QByteArray edited = fileContents(catalogue).mid(4 * 999);
     // Records 1 and 2 removed by another program: record 5 is now record 3.
@@ -227,12 +236,8 @@ void TestExternalChange::aRecordChangedInPlaceIsNotWrittenOver()
     QFETCH(int, operation);
     QFETCH(int, changed);
     QFETCH(bool, refused);
-    QTemporaryDir folder;
-    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
-    writeStartingFiles(catalogue, folder.filePath(QStringLiteral("backup")));
-    ScriptedPlatform platform;
-    MainWindow window(platform, catalogue);
-    window.load();
+    StartedWindow started;
+    auto &[folder, catalogue, platform, window] = started;
     prepare(static_cast<Operation>(operation), window, platform);
     const qsizetype author = qsizetype(changed - 1) * 999 + fieldLayout(Field::Author).offset;
     QVERIFY(writeInPlaceElsewhere(folder.path(), author, "Elsewhere"));
@@ -290,12 +295,8 @@ void TestExternalChange::aChangeDuringTheWriteIsNotLost()
     QFETCH(During, during);
     QFETCH(int, change);
     QFETCH(QString, said);
-    QTemporaryDir folder;
-    const QString catalogue = folder.filePath(QStringLiteral("BOOK.DAT"));
-    writeStartingFiles(catalogue, folder.filePath(QStringLiteral("backup")));
-    ScriptedPlatform platform;
-    MainWindow window(platform, catalogue);
-    window.load();
+    StartedWindow started;
+    auto &[folder, catalogue, platform, window] = started;
     const bool deleting = during == During::DeleteCopy || during == During::DeleteSync;
     const Operation operation = deleting ? Operation::Delete : Operation::Update;
     prepare(operation, window, platform);

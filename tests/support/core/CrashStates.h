@@ -110,7 +110,7 @@ public:
             for (qsizetype kept = 0; kept <= folder->pending.size(); ++kept) {
                 QMap<QString, ino_t> names = folder->durable;
                 for (qsizetype i = 0; i < kept; ++i)
-                    rename(names, folder.key(), folder->pending.at(i));
+                    rename(names, folder->pending.at(i));
                 for (auto naming : namings) {
                     naming[folder.key()] = names;
                     next.append(naming);
@@ -244,11 +244,11 @@ private:
         auto folder = m_folders.find(QFileInfo(path).path());
         if (folder == m_folders.end())
             return;
-        rename(folder->current, folder.key(), op);
+        rename(folder->current, op);
         folder->pending.append(op);
     }
 
-    static void rename(QMap<QString, ino_t> &names, const QString &, const NameOp &op)
+    static void rename(QMap<QString, ino_t> &names, const NameOp &op)
     {
         switch (op.kind) {
         case NameOp::Link: names[QFileInfo(op.to).fileName()] = op.file; break;
