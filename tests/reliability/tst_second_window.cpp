@@ -346,6 +346,7 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
     const QString refused = heldMessage(us).replace(u'\n', u' ');
 
     QString atRename;
+    QString afterRename;
     {
         struct Unhook {
             ~Unhook() { setFaultHook({}); }
@@ -353,12 +354,17 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
         setFaultHook([&](FileOp op, const QString &path) {
             if (op == FileOp::Rename && path == h.fixture.path() && atRename.isEmpty())
                 atRename = openedInAnotherProcess(h.fixture.folder());
+            // The folder's sync follows the rename at once, before the window opens the file
+            // again: the new file has the name, and only its own lock guards it.
+            else if (op == FileOp::SyncFolder && !atRename.isEmpty() && afterRename.isEmpty())
+                afterRename = openedInAnotherProcess(h.fixture.folder());
             return 0;
         });
         h.platform.answerNext(MessageAnswer::Yes);
         h.action(command)->trigger();
     }
     QCOMPARE(atRename, refused);
+    QCOMPARE(afterRename, refused);
     QCOMPARE(openedInAnotherProcess(h.fixture.folder()), refused);
     QVERIFY(h.window->catalogue().isWritable());
 }
