@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "FileChange.h"
 #include "InParts.h"
 #include "Journal.h"
 #include "ReplacementFile.h"
@@ -146,28 +147,14 @@ IoResult DataFile::countRecords(qint64 &count) const
     return IoResult::success();
 }
 
-QString DataFile::changedOutside() const
-{
-    return QStringLiteral("%1 was changed outside ShelfMark").arg(name());
-}
-
 IoResult DataFile::checkUnchanged(qint32 count) const
 {
     if (!m_file.isOpen())
         return IoResult::success();
     SystemFile::PathState state;
-    if (const IoResult looked = pathState(state); !looked)
-        return looked;
-    const QString what = changedOutside();
-    if (!state.present)
-        return IoResult::failure(what, QStringLiteral("It was removed"));
-    if (!state.named)
-        return IoResult::failure(what, QStringLiteral("Another file has taken its name"));
-    const qint32 inFile = recordsForLength(state.size);
-    if (inFile != count)
-        return IoResult::failure(
-            what, QStringLiteral("It now holds %1 records, not %2").arg(inFile).arg(count));
-    return IoResult::success();
+    const int error = m_file.pathState(state);
+    return (error ? FileChange::failed(error) : FileChange::of(state, count, false))
+        .asResult(name(), count);
 }
 
 IoResult DataFile::unchangedSince(const SystemFile::Stamp &before, qint32 count) const
@@ -181,30 +168,20 @@ IoResult DataFile::unchangedSince(const SystemFile::Stamp &before, qint32 count)
             error);
     if (now == before)
         return IoResult::success();
-    return IoResult::failure(changedOutside(),
+    return IoResult::failure(FileChange::changedOutside(name()),
                              QStringLiteral("Another program wrote to it meanwhile"));
 }
 
-IoResult DataFile::checkUnchanged(qint32 count, qint32 number, const BookRecord &asRead) const
+IoResult DataFile::recordUnchanged(qint32 number, const BookRecord &asRead) const
 {
-    if (const IoResult unchanged = checkUnchanged(count); !unchanged)
-        return unchanged;
     BookRecord now;
     if (const IoResult read = ReadRecord(number, now); !read)
         return read;
     if (now == asRead)
         return IoResult::success();
     return IoResult::failure(
-        changedOutside(), QStringLiteral("Record %1 was changed by another program").arg(number));
-}
-
-IoResult DataFile::pathState(SystemFile::PathState &state) const
-{
-    if (const int error = m_file.pathState(state))
-        return IoResult::fromErrno(
-            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
-            error);
-    return IoResult::success();
+        FileChange::changedOutside(name()),
+        QStringLiteral("Record %1 was changed by another program").arg(number));
 }
 
 IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const

@@ -136,10 +136,14 @@ public:
         // file removed or renamed over is no longer named by it, whatever its link count.
         bool present = false;
         bool named = false;
-        qint64 size = 0;
+        // The open file's own stamp.
+        Stamp open;
     };
-    // Returns 0 or the errno of a failed fstat; a path that names nothing is not an error.
+    // One fstat of the open file and one stat of its path. Returns 0 or the errno of a failed
+    // fstat; a path that names nothing is not an error.
     int pathState(PathState &state) const;
+    // The stamp of the file path names (following links), or errno.
+    static int stampOf(const QString &path, Stamp &stamp);
     // Sets the permission bits. On a file system that cannot hold them (refusesModes), a
     // refusal (EPERM, ENOSYS, EOPNOTSUPP) is no error: the file simply has the mode the drive
     // gives every file.
