@@ -10,7 +10,7 @@ packages=(
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
   appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin
   shared-mime-info xdg-utils libfile-mimeinfo-perl
-  qt6-wayland weston imagemagick bindfs
+  qt6-wayland weston imagemagick bindfs weasyprint
   fuse3 fusefat exfat-fuse ntfs-3g dosfstools exfatprogs
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )

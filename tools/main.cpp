@@ -1,4 +1,5 @@
 #include "CatalogueTool.h"
+#include "HtmlList.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -160,6 +161,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
     const QCommandLineOption json(QStringLiteral("json"), QString());
+    const QCommandLineOption html(QStringLiteral("html"), QString());
     const QCommandLineOption check(QStringLiteral("check"), QString());
     const QCommandLineOption fromCsv(QStringLiteral("from-csv"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption safe(QStringLiteral("safe"), QString());
@@ -171,7 +173,7 @@ int main(int argc, char *argv[])
                                       QStringLiteral("NAME"));
     const QCommandLineOption delimiter(QStringLiteral("delimiter"), QString(),
                                        QStringLiteral("CHAR"));
-    parser.addOptions({help, version, csv, json, check, fromCsv, safe, cut, force, replace,
+    parser.addOptions({help, version, csv, json, html, check, fromCsv, safe, cut, force, replace,
                        ignoreUnknown, encoding, delimiter});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(err, parser.errorText());
@@ -185,10 +187,10 @@ int main(int argc, char *argv[])
     }
 
     const QStringList files = parser.positionalArguments();
-    const int modes = int(parser.isSet(csv)) + int(parser.isSet(json)) + int(parser.isSet(check))
-                      + int(parser.isSet(fromCsv));
+    const int modes = int(parser.isSet(csv)) + int(parser.isSet(json)) + int(parser.isSet(html))
+                      + int(parser.isSet(check)) + int(parser.isSet(fromCsv));
     if (modes != 1)
-        return usageError(err, QStringLiteral("give one of --csv, --json, --check, --from-csv"));
+        return usageError(err, QStringLiteral("give one of --csv, --json, --html, --check, --from-csv"));
     if (parser.isSet(safe) && !parser.isSet(csv))
         return usageError(err, QStringLiteral("--safe goes with --csv"));
     if (parser.isSet(fromCsv)) {
@@ -219,6 +221,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(check))
         return finished(checkCatalogue(files.first(), out, err));
     out.flush();
+    if (parser.isSet(html))
+        return exportHtml(files.first(), stdoutFile, err);
     return parser.isSet(csv) ? exportCsv(files.first(), stdoutFile, err, parser.isSet(safe))
                              : exportJson(files.first(), stdoutFile, err);
 }
