@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
+#include <utility>
 
 namespace shelfmark::tools {
 
@@ -19,7 +21,13 @@ void appendCsvRow(QByteArray &out, const QStringList &values, bool formulaSafe =
 
 struct CsvRow {
     int line = 0; // where the row starts, counting from 1
+    // The row's values, as many as the reader's limit keeps (all of them by default), each cut
+    // to the reader's value limit.
     QStringList values;
+    // How many values the row has, kept or not.
+    qsizetype count = 0;
+    // The values cut to the value limit: their column (from 0) and whole length in characters.
+    QList<std::pair<qsizetype, qint64>> cut;
 };
 
 // Reads rows one at a time from a device, in pieces, so that a file of any size is read in
@@ -29,12 +37,25 @@ struct CsvRow {
 class CsvReader
 {
 public:
-    // encoding is a name Qt's codecs know (utf-8, windows-1252, latin1, utf-16...); without
-    // one, a UTF-8 or UTF-16 byte order mark picks it, else UTF-8. delimiter, when not given,
+    // encoding is a name Qt's codecs know (utf-8, windows-1252, latin1, utf-16...); a UTF-8
+    // or UTF-16 byte order mark picks it whatever was given (notice() then says so), and
+    // without either the text is UTF-8. delimiter, when not given,
     // is taken from the first row: a semicolon or a TAB when that is the only one of the
     // three found there, else a comma.
     CsvReader(QIODevice &in, const QString &encoding = QString(),
               std::optional<QChar> delimiter = std::nullopt);
+
+    // At most valueLimit characters of a value and valuesLimit values of a row are kept, so
+    // that memory is bounded whatever the text holds: a quote never closed, a line of a
+    // hundred megabytes. What is left out is counted (CsvRow::count, CsvRow::cut).
+    void setLimits(qsizetype valueLimit, qsizetype valuesLimit)
+    {
+        m_valueLimit = valueLimit;
+        m_valuesLimit = valuesLimit;
+    }
+    // Something the caller should tell the user once, read: a byte order mark that overrode
+    // the encoding given.
+    const QString &notice() const { return m_notice; }
 
     // False when the encoding is no name Qt knows; error() says so.
     bool isValid() const { return m_error.isEmpty(); }
@@ -45,6 +66,7 @@ public:
 
 private:
     bool fill();
+    void chooseDecoder(QByteArrayView start);
     bool atEnd();
     QChar peek() const { return m_text.at(m_pos); }
     void skipLineEnd();
@@ -65,7 +87,10 @@ private:
     qint64 m_byteCount = 0;
     QByteArray m_lastBytes;
     int m_line = 1;
+    qsizetype m_valueLimit = std::numeric_limits<qsizetype>::max();
+    qsizetype m_valuesLimit = std::numeric_limits<qsizetype>::max();
     QString m_error;
+    QString m_notice;
 };
 
 } // namespace shelfmark::tools

@@ -874,7 +874,7 @@ void TestExport::commandLine_data()
                          << "Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price";
     QTest::newRow("check") << QStringList{"BOOK.DAT", "--check"} << 0 << "BOOK.DAT: 1 record";
     QTest::newRow("two modes") << QStringList{"BOOK.DAT", "--csv", "--json"} << 2
-                               << "give one of --csv, --json, --check, --from-csv";
+                               << "give one of --csv, --json, --html, --check, --from-csv";
     QTest::newRow("force without import")
         << QStringList{"BOOK.DAT", "--csv", "--force"} << 2 << "--force goes with --from-csv";
     QTest::newRow("catalogue in a missing folder")
