@@ -40,6 +40,15 @@ for size in 16 24 32 48 64 128 256; do
     file "$icon" | grep -q "PNG image data, $size x $size," || fail "no $size px icon: $(file "$icon")"
 done
 
+# The manual page names the options --help lists, and no others.
+options_of_help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/shelfmark" --help | grep -oE -- '--[a-z-]+' \
+    | sort -u)
+options_of_page=$(gzip -dc "$prefix/share/man/man1/shelfmark.1.gz" | grep -oE '(\\-){2}[a-z\\-]+' \
+    | tr -d '\\' | sort -u)
+[ "$options_of_help" = "$options_of_page" ] \
+    || fail "the options of man shelfmark differ from --help's: $(diff <(echo "$options_of_page") \
+        <(echo "$options_of_help"))"
+
 # Starts the installed launcher with the given XDG_DATA_HOME ("-" for none), a HOME of its
 # own and any further arguments; prints what the program reported.
 launch() {
