@@ -58,6 +58,9 @@ lintian --fail-on error,warning --display-info --pedantic "$deb" > "$work/lintia
     || linted=$?
 grep -v '^running with root privileges' "$work/lintian.log" || true
 [ "$linted" = 0 ] || fail "lintian found an error or a warning"
+# Notes the package once had and must not have again.
+! grep -E ': binary-has-unneeded-section ' "$work/lintian.log" \
+    || fail "a packaged program keeps a section it does not need"
 
 echo "== package: install $(basename "$deb")"
 installed=yes
