@@ -90,6 +90,13 @@ for name in BOOK.DAT book.dat; do
 done
 grep -q "^$type=org.shelfmark.ShelfMark.desktop;" /usr/share/applications/mimeinfo.cache \
     || fail "the desktop does not offer ShelfMark for $type"
+# Its own icon, which the package brings, at every size the desktop's theme lists.
+icon=application-x-shelfmark-catalogue
+grep -qx "$type:$icon" /usr/share/mime/icons || fail "the file type names no icon of its own"
+for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
+    ls /usr/share/icons/hicolor/$size/mimetypes/$icon.* > /dev/null 2>&1 \
+        || fail "no $size icon for the file type"
+done
 
 echo "== package: start it as the desktop entry does"
 export HOME=$work/home QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime

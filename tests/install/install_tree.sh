@@ -29,6 +29,7 @@ for file in share/shelfmark/help/shelfmark.qhc share/shelfmark/help/shelfmark.qc
     share/metainfo/org.shelfmark.ShelfMark.metainfo.xml \
     share/mime/packages/org.shelfmark.ShelfMark.xml \
     share/icons/hicolor/scalable/apps/org.shelfmark.ShelfMark.svg \
+    share/icons/hicolor/scalable/mimetypes/application-x-shelfmark-catalogue.svg \
     share/doc/shelfmark/copyright share/doc/shelfmark/changelog.Debian.gz; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -36,9 +37,24 @@ for page in shelfmark shelfmark-desktop shelfmark-export; do
     gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no gzipped man page $page.1"
 done
 for size in 16 24 32 48 64 128 256; do
-    icon=$prefix/share/icons/hicolor/${size}x$size/apps/org.shelfmark.ShelfMark.png
-    file "$icon" | grep -q "PNG image data, $size x $size," || fail "no $size px icon: $(file "$icon")"
+    for icon in apps/org.shelfmark.ShelfMark mimetypes/application-x-shelfmark-catalogue; do
+        icon=$prefix/share/icons/hicolor/${size}x$size/$icon.png
+        file "$icon" | grep -q "PNG image data, $size x $size," \
+            || fail "no $size px icon: $(file "$icon")"
+    done
 done
+
+# The file type as the desktop's database reads it: BOOK.DAT, with an icon of its own.
+command -v update-mime-database > /dev/null \
+    || fail "update-mime-database is not installed (scripts/setup.sh installs shared-mime-info)"
+update-mime-database "$prefix/share/mime" 2> "$work/mime.log" || {
+    cat "$work/mime.log" >&2
+    fail "update-mime-database refused the file type"
+}
+grep -qx 'application/x-shelfmark-catalogue:application-x-shelfmark-catalogue' \
+    "$prefix/share/mime/icons" || fail "the file type names no icon of its own"
+grep -qx 'application/x-shelfmark-catalogue:x-office-document' \
+    "$prefix/share/mime/generic-icons" || fail "the file type names no generic icon"
 
 # The manual page names the options --help lists, and no others.
 options_of_help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/shelfmark" --help | grep -oE -- '--[a-z-]+' \
