@@ -2,8 +2,9 @@
 # Builds the Debian package from a build folder and holds it to lintian; installs it as a user
 # would (apt-get install ./shelfmark_*.deb, which brings in what it needs); starts the
 # installed program headless, from its desktop entry with a catalogue as a file manager
-# passes it, and natively on Wayland; checks that the file type names a BOOK.DAT; then removes
-# the package and checks nothing is left.
+# passes it, and natively on Wayland; checks that the file type names a BOOK.DAT and has its
+# icon, and that the installed help's text doubles at the desktop's scale factor 2; then
+# removes the package and checks nothing is left.
 #   check_deb.sh BUILD_DIR
 # Where the check cannot run here it says so and exits 0, except under CI=true, where that is
 # a failure: a green CI run must mean the package was checked.
@@ -134,6 +135,10 @@ done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
+
+echo "== package: the installed help at the desktop's scale factor 2"
+bash "$root/tests/help/help_text_scale.sh" "$build/tests/help_text_scale" \
+    /usr/share/shelfmark/help/shelfmark.qhc || fail "the installed help's text does not scale"
 
 echo "== package: natively on Wayland"
 bash "$root/tests/wayland/on_wayland.sh" /usr/bin/shelfmark || fail "the start on Wayland"
