@@ -2,10 +2,9 @@
 // the viewer is started on the collection as the program starts it (HelpViewer), the screen is
 // taken with ImageMagick's import, and the height of the page's lines of text (the rows of dark
 // pixels in the page) is compared. At 2 the lines must be about twice as tall.
-//   help_text_scale COLLECTION SHOT_FOLDER
+//   help_text_scale COLLECTION
 //   help_text_scale --viewer      prints the viewer's path
-// Needs an X server of its own in DISPLAY (help_text_scale.sh starts one); the screens taken are
-// left in SHOT_FOLDER as 1.png and 2.png.
+// Needs an X server of its own in DISPLAY (help_text_scale.sh starts one).
 #include "HelpViewer.h"
 
 #include <QCoreApplication>
@@ -136,8 +135,7 @@ std::optional<QImage> takeScreen(const QString &file)
 
 // Shows the introduction at the scale factor and measures it once Assistant has drawn it, that
 // is, once two screens in a row show the same lines.
-std::optional<TextLines> linesAtScale(const QString &collection, const QString &scale,
-                                      const QString &shotFolder)
+std::optional<TextLines> linesAtScale(const QString &collection, const QString &scale)
 {
     // A user of its own each time: Assistant keeps its copy of the collection, with the
     // window's last size and zoom, in the user's data folder.
@@ -153,7 +151,7 @@ std::optional<TextLines> linesAtScale(const QString &collection, const QString &
         out() << "the help viewer did not start: " << reason << Qt::endl;
         return std::nullopt;
     }
-    const QString file = shotFolder + QLatin1Char('/') + scale + QStringLiteral(".png");
+    const QString file = user.filePath(QStringLiteral("screen.png"));
     std::optional<TextLines> last;
     for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(200)) {
         if (!viewer.isRunning()) {
@@ -170,7 +168,7 @@ std::optional<TextLines> linesAtScale(const QString &collection, const QString &
             return lines;
         last = lines;
     }
-    out() << "no text on the help page that stays put (screen in " << file << ")" << Qt::endl;
+    out() << "at scale " << scale << " no text on the help page that stays put" << Qt::endl;
     return std::nullopt;
 }
 
@@ -184,14 +182,12 @@ int main(int argc, char *argv[])
         out() << HelpViewer::defaultAssistantProgram() << Qt::endl;
         return 0;
     }
-    if (arguments.size() != 3) {
-        QTextStream(stderr) << "usage: help_text_scale COLLECTION SHOT_FOLDER\n";
+    if (arguments.size() != 2) {
+        QTextStream(stderr) << "usage: help_text_scale COLLECTION\n";
         return 2;
     }
-    const std::optional<TextLines> single =
-        linesAtScale(arguments[1], QStringLiteral("1"), arguments[2]);
-    const std::optional<TextLines> twice =
-        linesAtScale(arguments[1], QStringLiteral("2"), arguments[2]);
+    const std::optional<TextLines> single = linesAtScale(arguments[1], QStringLiteral("1"));
+    const std::optional<TextLines> twice = linesAtScale(arguments[1], QStringLiteral("2"));
     if (!single || !twice)
         return 1;
     out() << "scale 1: " << single->count << " lines of text, " << single->medianHeight

@@ -22,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR" "$work/shots"
+mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 # A display number of its own, so that parallel runs never meet; large enough for Assistant's
 # window at scale 2.
@@ -38,4 +38,4 @@ done
 export DISPLAY=:$(cat "$work/display")
 unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME
 
-"$driver" "$collection" "$work/shots"
+"$driver" "$collection"

@@ -81,8 +81,10 @@ int main(int argc, char *argv[])
     // At the size its layout needs, the menu bar's height above the layout's own: a larger
     // window only adds empty grey to the right and below.
     const auto *scroller = qobject_cast<QScrollArea *>(window.centralWidget());
-    if (!scroller || !scroller->widget())
+    if (!scroller || !scroller->widget()) {
+        QTextStream(stderr) << "the main window has no scrolled layout to measure\n";
         return 1;
+    }
     window.resize(scroller->widget()->minimumSize() + (window.size() - scroller->size()));
     QApplication::processEvents();
     if (!window.grab().save(arguments.at(1))) {
