@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that every file lands in its usual
-# place, and that the desktop launcher makes the user's catalogue folder and starts the
+# place, that the file type names its icons, that man shelfmark names the options --help lists,
+# and that the desktop launcher makes the user's catalogue folder and starts the
 # installed program there, which finds its installed help; that a BOOK.DAT handed to the
 # launcher (as a file manager does) is the catalogue opened; and that what cannot be opened
 # ends the program with its reason.
