@@ -190,7 +190,8 @@ int main(int argc, char *argv[])
     const int modes = int(parser.isSet(csv)) + int(parser.isSet(json)) + int(parser.isSet(html))
                       + int(parser.isSet(check)) + int(parser.isSet(fromCsv));
     if (modes != 1)
-        return usageError(err, QStringLiteral("give one of --csv, --json, --html, --check, --from-csv"));
+        return usageError(err,
+                          QStringLiteral("give one of --csv, --json, --html, --check, --from-csv"));
     if (parser.isSet(safe) && !parser.isSet(csv))
         return usageError(err, QStringLiteral("--safe goes with --csv"));
     if (parser.isSet(fromCsv)) {
