@@ -158,7 +158,7 @@ std::optional<KnownColumn> knownColumn(QStringView header)
     if (name.isEmpty())
         return std::nullopt;
     for (const Entry &entry : kTable) {
-        if (folded(QLatin1String(entry.name)) == name)
+        if (folded(QString::fromLatin1(entry.name)) == name)
             return KnownColumn{entry.field, entry.rank, entry.source};
     }
     return std::nullopt;
