@@ -1,8 +1,12 @@
 #include "BookRecord.h"
 #include "DataFile.h"
+#include "InParts.h"
 #include "Windows1252.h"
 
 #include <QTest>
+
+#include <atomic>
+#include <new>
 
 using namespace shelfmark;
 
@@ -24,6 +28,7 @@ private slots:
     void lineBreaks();
     void charactersOutsideTheCodePage_data();
     void charactersOutsideTheCodePage();
+    void aPartThatThrowsIsThrownWhenAllHaveEnded();
 };
 
 void TestRecordStore::layoutCoversTheRecord()
@@ -171,6 +176,25 @@ void TestRecordStore::charactersOutsideTheCodePage()
     QCOMPARE(encodeWindows1252(text), stored);
     QCOMPARE(fieldFromBoxText(text), stored);
     QCOMPARE(storedLength(text), int(stored.size()));
+}
+
+// Memory running out on one thread of a walk must come back as a failure the caller reports,
+// not end the process; and only once every part has ended, none left running.
+void TestRecordStore::aPartThatThrowsIsThrownWhenAllHaveEnded()
+{
+    std::atomic<int> ended = 0;
+    bool thrown = false;
+    try {
+        runInParts(4, [&](int part) {
+            if (part == 2 || part == 0)
+                throw std::bad_alloc();
+            ++ended;
+        });
+    } catch (const std::bad_alloc &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(ended.load(), 2);
 }
 
 QTEST_APPLESS_MAIN(TestRecordStore)
