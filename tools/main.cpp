@@ -208,7 +208,15 @@ int main(int argc, char *argv[])
             if (!options.delimiter)
                 return usageError(err, QStringLiteral("--delimiter takes one character, or tab"));
         }
-        return finished(importCsv(parser.value(fromCsv), files.first(), options, out, err));
+        const int imported = importCsv(parser.value(fromCsv), files.first(), options, out, err);
+        // The catalogue is whole even when its report could not be printed: say so, since
+        // a run again without --force would refuse the file now there.
+        if (imported == ExitOk && finished(ExitOk) != ExitOk) {
+            err << "shelfmark-export: " << files.first()
+                << " was written in full; only the report of it could not be printed\n";
+            return ExitFailed;
+        }
+        return finished(imported);
     }
     for (const QCommandLineOption *importOnly :
          {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter}) {

@@ -468,6 +468,13 @@ void TestExport::fullOutputIsAFailure()
     const ToolRun full = runTool(fixture.folder(), arguments, QByteArray(), "/dev/full");
     QCOMPARE(full.code, 2);
     QVERIFY2(full.err.contains("Cannot write the output: No space left on device"), full.err);
+    // A catalogue written in full is said to be, though its report could not be printed.
+    if (arguments.contains("--from-csv")) {
+        QCOMPARE(readFile(QDir(fixture.folder()).filePath("NEW.DAT")), titled("Dune"));
+        QVERIFY2(full.err.contains("NEW.DAT was written in full; only the report of it could "
+                                   "not be printed"),
+                 full.err);
+    }
 }
 
 void TestExport::catalogueFromAPipe()
