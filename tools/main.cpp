@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -130,9 +131,7 @@ std::optional<QChar> delimiterNamed(const QString &name)
     return name.front();
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int runTool(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("shelfmark-export"));
@@ -234,4 +233,18 @@ int main(int argc, char *argv[])
         return exportHtml(files.first(), stdoutFile, err);
     return parser.isSet(csv) ? exportCsv(files.first(), stdoutFile, err, parser.isSet(safe))
                              : exportJson(files.first(), stdoutFile, err);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Memory that cannot be had is a failure like any other: said, never an abort. A new
+    // catalogue is not given its name until it is whole, so nothing half made is left.
+    try {
+        return runTool(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fputs("shelfmark-export: not enough memory; nothing was written\n", stderr);
+        return ExitFailed;
+    }
 }
