@@ -47,7 +47,7 @@ bool RecordReader::refill()
     if (m_filled >= BookRecord::Size)
         return true;
     // What is left at the end: a record when the count takes it as one.
-    const bool lastRecord = m_filled > 0 && !m_failed && lastFragmentCounts(m_filled);
+    const bool lastRecord = !m_failed && lastFragmentCounts(m_filled);
     if (!lastRecord)
         m_filled = 0;
     return lastRecord;
