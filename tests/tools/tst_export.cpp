@@ -903,7 +903,7 @@ void TestExport::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("output");
-    QTest::newRow("help reads like a manual") << QStringList{"--help"} << 0 << "SYNOPSIS";
+    QTest::newRow("help reads like a manual") << QStringList{"--help"} << 0 << "Exit status:";
     QTest::newRow("csv") << QStringList{"BOOK.DAT", "--csv"} << 0
                          << "Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price";
     QTest::newRow("check") << QStringList{"BOOK.DAT", "--check"} << 0 << "BOOK.DAT: 1 record";
