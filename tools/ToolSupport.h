@@ -1,5 +1,8 @@
 #pragma once
 
+// What every job of shelfmark-export shares: how its messages name files and text, how it opens
+// its input, and its output in large pieces.
+
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
