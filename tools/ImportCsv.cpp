@@ -18,8 +18,8 @@ constexpr qsizetype kRecordsPerPiece = kPieceSize / BookRecord::Size;
 // column skipped.
 using ColumnMap = QList<std::optional<Field>>;
 
-// Header names a CSV may give a field, besides the field's own: those of a common book-list
-// export, and the main window's caption. Compared without regard to case or outer blanks.
+// Header names a CSV may give a field besides the field's own name and its caption in the
+// window: those of a common book-list export.
 struct Alias {
     const char *name;
     Field field;
@@ -28,14 +28,15 @@ constexpr Alias kAliases[] = {
     {"Year Published", Field::Year},
     {"Original Publication Year", Field::Year},
     {"Number of Pages", Field::Pages},
-    {"No. of pages", Field::Pages},
 };
 
+// The field a header names, compared without regard to case or outer blanks.
 std::optional<Field> fieldNamed(const QString &header)
 {
     const QString name = header.trimmed();
     for (const FieldNames &names : kFieldNames) {
-        if (QLatin1String(names.name).compare(name, Qt::CaseInsensitive) == 0)
+        if (QLatin1String(names.name).compare(name, Qt::CaseInsensitive) == 0
+            || QLatin1String(names.caption).compare(name, Qt::CaseInsensitive) == 0)
             return names.field;
     }
     for (const Alias &alias : kAliases) {

@@ -413,6 +413,9 @@ void TestExport::theCsvFilesPeopleHave_data()
     QTest::newRow("a field named twice")
         << QByteArray("Title,Year Published,Year\r\nA,1,2\r\n") << none << 2
         << "the header names Year twice" << QByteArray();
+    QTest::newRow("the window's caption as a header")
+        << QByteArray("title,NO. OF PAGES \r\nA,12\r\n") << none << 0 << quiet
+        << record({"A", "", "", "", "", "", "", "12"});
     QTest::newRow("a book-list export")
         << QByteArray("Book Id,Title,Author,ISBN,My Rating,Publisher,Number of Pages,Year "
                       "Published,Original Publication Year\r\n"
