@@ -8,7 +8,7 @@ packages=(
   libqt6svg6
   g++ cmake ninja-build clang-format xvfb xauth xdotool fonts-liberation fonts-liberation2 poppler-utils
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
-  appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin
+  appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin help2man
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   qt6-wayland weston imagemagick bindfs weasyprint
   fuse3 fusefat exfat-fuse ntfs-3g dosfstools exfatprogs

@@ -1,6 +1,7 @@
 #include "PrintDialog.h"
 
 #include "Colors.h"
+#include "FieldNames.h"
 #include "Fonts.h"
 #include "PlainLabel.h"
 #include "Twips.h"
@@ -92,15 +93,16 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     txtRecord->setEnabled(false);
 
     fraChoice = frame("fraChoice", "Include:", QRect(360, 2520, 3735, 2295));
-    chkTitle = choice("chkTitle", "Title", 240, 360, 1095);
-    chkAuthor = choice("chkAuthor", "Author", 240, 720, 1095);
-    chkYear = choice("chkYear", "Year", 240, 1080, 1095);
-    chkPublisher = choice("chkPublisher", "Publisher", 240, 1440, 1095);
-    chkDescription = choice("chkDescription", "Description", 240, 1800, 1335);
-    chkISBN = choice("chkISBN", "ISBN", 2160, 360, 1095);
-    chkType = choice("chkType", "Type", 2160, 720, 1095);
-    chkPages = choice("chkPages", "No. of pages", 2160, 1080, 1455);
-    chkPrice = choice("chkPrice", "Price", 2160, 1440, 1095);
+    chkTitle = choice("chkTitle", fieldNames(Field::Title).caption, 240, 360, 1095);
+    chkAuthor = choice("chkAuthor", fieldNames(Field::Author).caption, 240, 720, 1095);
+    chkYear = choice("chkYear", fieldNames(Field::Year).caption, 240, 1080, 1095);
+    chkPublisher = choice("chkPublisher", fieldNames(Field::Publisher).caption, 240, 1440, 1095);
+    chkDescription =
+        choice("chkDescription", fieldNames(Field::Description).caption, 240, 1800, 1335);
+    chkISBN = choice("chkISBN", fieldNames(Field::ISBN).caption, 2160, 360, 1095);
+    chkType = choice("chkType", fieldNames(Field::Type).caption, 2160, 720, 1095);
+    chkPages = choice("chkPages", fieldNames(Field::Pages).caption, 2160, 1080, 1455);
+    chkPrice = choice("chkPrice", fieldNames(Field::Price).caption, 2160, 1440, 1095);
     chkAll = choice("chkAll", "All", 2160, 1800, 1095);
     chkAll->setEnabled(true);
     chkAll->setChecked(true);

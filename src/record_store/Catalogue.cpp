@@ -39,7 +39,7 @@ QString Catalogue::pathIn(const QString &folder, const QString &name, const QStr
 IoResult Catalogue::recount()
 {
     qint64 counted = 0;
-    const IoResult result = m_file.countRecords(counted);
+    const IoResult result = m_file.countAllRecords(counted);
     if (counted <= MaxRecords) {
         m_count = static_cast<qint32>(counted);
         return result;

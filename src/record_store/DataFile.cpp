@@ -37,19 +37,6 @@ QString reasonOf(int error) { return IoResult::reasonFor(error); }
 RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
 RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
 
-// A title padded with blanks to its slot, as a record holding it has it: then one comparison of
-// the slot finds it. None for a title no record can hold once trimmed (one that ends with a
-// blank, or one too long).
-std::optional<std::array<char, DataFile::TitleSlot>> paddedTitle(QByteArrayView title)
-{
-    if (title.size() > DataFile::TitleSlot || (!title.isEmpty() && title.back() == ' '))
-        return std::nullopt;
-    std::array<char, DataFile::TitleSlot> padded;
-    padded.fill(' ');
-    std::memcpy(padded.data(), title.data(), static_cast<size_t>(title.size()));
-    return padded;
-}
-
 bool isPermissionError(int error)
 {
     return error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY;
@@ -96,16 +83,10 @@ void DataFile::CloseDataFile()
     m_writable = false;
 }
 
-qint64 DataFile::wholeRecordsFor(qint64 length)
-{
-    // Same as rounding length / 999 to the nearest whole number: 999 is odd, so no halves.
-    return (length + RecordLength / 2) / RecordLength;
-}
-
 qint32 DataFile::recordsForLength(qint64 length)
 {
     return static_cast<qint32>(
-        std::min<qint64>(wholeRecordsFor(length), std::numeric_limits<qint32>::max()));
+        std::min<qint64>(recordsInLength(length), std::numeric_limits<qint32>::max()));
 }
 
 void DataFile::refuseWrites(const QString &reason)
@@ -129,12 +110,12 @@ void DataFile::closeRefusing(const QString &reason)
 IoResult DataFile::CountRecords(qint32 &count) const
 {
     qint64 counted = 0;
-    const IoResult result = countRecords(counted);
+    const IoResult result = countAllRecords(counted);
     count = static_cast<qint32>(std::min<qint64>(counted, std::numeric_limits<qint32>::max()));
     return result;
 }
 
-IoResult DataFile::countRecords(qint64 &count) const
+IoResult DataFile::countAllRecords(qint64 &count) const
 {
     count = 0;
     if (!m_file.isOpen())
@@ -143,7 +124,7 @@ IoResult DataFile::countRecords(qint64 &count) const
     if (length < 0)
         return IoResult::fromErrno(QStringLiteral("Cannot read the length of %1").arg(name()),
                                    static_cast<int>(-length));
-    count = wholeRecordsFor(length);
+    count = recordsInLength(length);
     return IoResult::success();
 }
 
@@ -645,7 +626,7 @@ IoResult DataFile::readTitles(qint32 count, QStringList &titles) const
 IoResult DataFile::findTitle(qint32 count, QByteArrayView title, qint32 &found) const
 {
     found = std::max(count, 0) + 1;
-    const auto padded = paddedTitle(title);
+    const auto padded = TitleSlots::slotFor(title);
     // Even a title that matches nothing walks the file, so that a read failure is told.
     return forEachBlock(1, count, [&](qint32 start, QByteArrayView block, qint64 records, qint64) {
         for (qint64 i = 0; padded && i < records; ++i) {

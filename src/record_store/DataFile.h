@@ -68,17 +68,16 @@ public:
     // of it (its change time and length are the same).
     IoResult unchangedSince(const SystemFile::Stamp &before, qint32 count) const;
 
-    // File length divided by the record length, rounded to the nearest whole record (at most
-    // the largest qint32).
+    // The records the file holds (recordsInLength), at most the largest qint32.
     IoResult CountRecords(qint32 &count) const;
-    // The same in 64 bits, for a file of any length.
-    IoResult countRecords(qint64 &count) const;
+    // The same without the cap, for a file of any length: the caller tells one too large.
+    IoResult countAllRecords(qint64 &count) const;
     // The file's length in bytes, -errno on failure, 0 when closed.
     qint64 length() const { return m_file.isOpen() ? m_file.size() : 0; }
     // Closes the file; every write is then refused with reason.
     void closeRefusing(const QString &reason);
+    // recordsInLength, at most the largest qint32.
     static qint32 recordsForLength(qint64 length);
-    static qint64 wholeRecordsFor(qint64 length);
 
     // A record that is only partly in the file reads with spaces for its missing bytes.
     IoResult ReadRecord(qint32 number, BookRecord &buffer) const;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -590,6 +591,13 @@ int SystemFile::remove(const QString &path, const Identity *own)
     if (tracing())
         trace({FileOp::Remove, path, {}, 0, 0, {}});
     return 0;
+}
+
+int SystemFile::probeProcess(qint64 pid, const QString &about)
+{
+    if (int error = injected(FileOp::Signal, about))
+        return error;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno;
 }
 
 bool SystemFile::exists(const QString &path)

@@ -185,6 +185,8 @@ private slots:
     void killedImportLeavesNothingBehind_data();
     void killedImportLeavesNothingBehind();
     void onlyDeadRunsTemporariesAreRemoved();
+    void aLiveProcessKeepsItsTemporary_data();
+    void aLiveProcessKeepsItsTemporary();
     void checkFindsDamage_data();
     void checkFindsDamage();
     void importRefusesAndWritesNothing_data();
@@ -359,6 +361,9 @@ void TestExport::theCsvFilesPeopleHave_data()
         << QByteArray("\r\nTitle;Author\r\nA;B\r\n") << none << 0 << quiet << record({"A", "B"});
     QTest::newRow("tabs") << QByteArray("Title\tAuthor\nA, a\tB\n") << none << 0 << quiet
                           << record({"A, a", "B"});
+    QTest::newRow("semicolons and tabs: commas")
+        << QByteArray("Title;Year\tPages\r\nA;1\t2\r\n") << none << 2
+        << "in.csv, line 1, column 1: the header names \"Title;Year\\x09Pages\"" << QByteArray();
     QTest::newRow("delimiter given")
         << QByteArray("Title|Author\r\nA,1|B\r\n") << QStringList{"--delimiter", "|"} << 0 << quiet
         << record({"A,1", "B"});
@@ -374,6 +379,8 @@ void TestExport::theCsvFilesPeopleHave_data()
     // Characters.
     QTest::newRow("combining accent")
         << QByteArray("Title\r\nCafe\xCC\x81\r\n") << none << 0 << quiet << record({"Caf\xE9"});
+    QTest::newRow("the first combining mark, U+0300")
+        << QByteArray("Title\r\nPie\xCC\x80\r\n") << none << 0 << quiet << record({"Pi\xE8"});
     QTest::newRow("outside Windows-1252")
         << QByteArray("Title,Author\r\nOk,a\xE2\x86\x92"
                       "b\r\n")
@@ -406,6 +413,9 @@ void TestExport::theCsvFilesPeopleHave_data()
     QTest::newRow("a field named twice")
         << QByteArray("Title,Year Published,Year\r\nA,1,2\r\n") << none << 2
         << "the header names Year twice" << QByteArray();
+    QTest::newRow("the window's caption as a header")
+        << QByteArray("title,NO. OF PAGES \r\nA,12\r\n") << none << 0 << quiet
+        << record({"A", "", "", "", "", "", "", "12"});
     QTest::newRow("a book-list export")
         << QByteArray("Book Id,Title,Author,ISBN,My Rating,Publisher,Number of Pages,Year "
                       "Published,Original Publication Year\r\n"
@@ -594,6 +604,33 @@ void TestExport::onlyDeadRunsTemporariesAreRemoved()
         writeFile(folder.filePath(name), "x");
     ReplacementFile::removeStaleTemporaries(folder.filePath("OUT.DAT"));
     QCOMPARE(filesIn(fixture.folder()), (QStringList{others, living, "OUT.DAT.new"}));
+}
+
+void TestExport::aLiveProcessKeepsItsTemporary_data()
+{
+    QTest::addColumn<int>("answer"); // what kill(2) says of the process that made it
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("there") << 0 << false;
+    QTest::newRow("there, another user's") << EPERM << false;
+    QTest::newRow("gone") << ESRCH << true;
+}
+
+void TestExport::aLiveProcessKeepsItsTemporary()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+    CatalogueFixture fixture;
+    const QDir folder(fixture.folder());
+    const QString temporary = ".OUT.DAT.shelfmark-export-1.tmp";
+    writeFile(folder.filePath(temporary), "x");
+    {
+        const InjectedFault probe =
+            answer == 0 ? InjectedFault::none() : InjectedFault(FileOp::Signal, answer, temporary);
+        ReplacementFile::removeStaleTemporaries(folder.filePath("OUT.DAT"));
+        QCOMPARE(probe.calls(FileOp::Signal, temporary), 1);
+    }
+    QCOMPARE(QFile::exists(folder.filePath(temporary)), !removed);
 }
 
 void TestExport::checkFindsDamage_data()
@@ -876,7 +913,7 @@ void TestExport::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("output");
-    QTest::newRow("help reads like a manual") << QStringList{"--help"} << 0 << "SYNOPSIS";
+    QTest::newRow("help reads like a manual") << QStringList{"--help"} << 0 << "Exit status:";
     QTest::newRow("csv") << QStringList{"BOOK.DAT", "--csv"} << 0
                          << "Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price";
     QTest::newRow("check") << QStringList{"BOOK.DAT", "--check"} << 0 << "BOOK.DAT: 1 record";
