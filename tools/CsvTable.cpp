@@ -35,9 +35,15 @@ constexpr qint64 kPieceSize = 1 << 18;
 
 void appendCsvRow(QByteArray &out, const QStringList &values, bool formulaSafe)
 {
+    const bool allEmpty = std::all_of(values.cbegin(), values.cend(),
+                                      [](const QString &value) { return value.isEmpty(); });
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             out.append(',');
+        if (i == 0 && allEmpty) {
+            out.append("\"\"");
+            continue;
+        }
         QString value = values.at(i);
         if (formulaSafe && startsFormula(value))
             value.prepend(u'\'');
@@ -218,6 +224,7 @@ bool CsvReader::next(CsvRow &row)
     row.values.clear();
     row.count = 0;
     row.cut.clear();
+    row.quoted = false;
     int column = 1;
     for (;;) {
         QString value;
@@ -234,6 +241,7 @@ bool CsvReader::next(CsvRow &row)
             value.append(run.left(std::max<qsizetype>(room, 0)));
         };
         if (!atEnd() && peek() == u'"') {
+            row.quoted = true;
             const int opened = m_line;
             ++m_pos;
             for (;;) {

@@ -16,7 +16,8 @@ namespace shelfmark::tools {
 // Comma-separated values as RFC 4180 has them: CR LF after every row, and a value quoted when
 // it holds a comma, a quote or a line break (or starts with a space, which some readers drop).
 // With formulaSafe, a value a spreadsheet would run as a formula (one starting with =, +, -,
-// @, TAB or CR) gets a ' in front, so that it shows as text.
+// @, TAB or CR) gets a ' in front, so that it shows as text. A row of empty values has its
+// first quoted, so that it reads back as a row, not as a spreadsheet's empty line.
 void appendCsvRow(QByteArray &out, const QStringList &values, bool formulaSafe = false);
 
 struct CsvRow {
@@ -28,6 +29,9 @@ struct CsvRow {
     qsizetype count = 0;
     // The values cut to the value limit: their column (from 0) and whole length in characters.
     QList<std::pair<qsizetype, qint64>> cut;
+    // Whether some value was quoted: a row of empty values written so ("",,) is meant, one of
+    // delimiters only (,,) is what a spreadsheet leaves below its data.
+    bool quoted = false;
 };
 
 // Reads rows one at a time from a device, in pieces, so that a file of any size is read in

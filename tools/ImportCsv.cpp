@@ -3,84 +3,26 @@
 #include "CsvTable.h"
 #include "FieldNames.h"
 #include "FieldRule.h"
+#include "ImportColumns.h"
+#include "KnownColumns.h"
 #include "NewCatalogue.h"
 #include "ToolSupport.h"
 #include "Windows1252.h"
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace shelfmark::tools {
 namespace {
 
 constexpr qsizetype kRecordsPerPiece = kPieceSize / BookRecord::Size;
 
-// The columns of the CSV, from its header row: the field each one goes to, or none for a
-// column skipped.
-using ColumnMap = QList<std::optional<Field>>;
-
-// Header names a CSV may give a field besides the field's own name and its caption in the
-// window: those of a common book-list export.
-struct Alias {
-    const char *name;
-    Field field;
-};
-constexpr Alias kAliases[] = {
-    {"Year Published", Field::Year},
-    {"Original Publication Year", Field::Year},
-    {"Number of Pages", Field::Pages},
-};
-
-// The field a header names, compared without regard to case or outer blanks.
-std::optional<Field> fieldNamed(const QString &header)
-{
-    const QString name = header.trimmed();
-    for (const FieldNames &names : kFieldNames) {
-        if (QLatin1String(names.name).compare(name, Qt::CaseInsensitive) == 0
-            || QLatin1String(names.caption).compare(name, Qt::CaseInsensitive) == 0)
-            return names.field;
-    }
-    for (const Alias &alias : kAliases) {
-        if (QLatin1String(alias.name).compare(name, Qt::CaseInsensitive) == 0)
-            return alias.field;
-    }
-    return std::nullopt;
-}
-
 QLatin1String columnName(Field field) { return QLatin1String(fieldNames(field).name); }
 
-// The column map of a header row. False (with the reasons on err) unless every column is a
-// field named once, a column with no name, or --ignore-unknown skips it; a Title column is
-// needed.
-bool readHeader(const CsvRow &header, const QString &csvName, const ImportOptions &options,
-                ColumnMap &columns, QTextStream &err)
-{
-    columns.clear();
-    bool sound = true;
-    for (qsizetype c = 0; c < header.values.size(); ++c) {
-        const QString &name = header.values.at(c);
-        const QString where =
-            QStringLiteral("%1, line %2, column %3").arg(csvName).arg(header.line).arg(c + 1);
-        std::optional<Field> field = fieldNamed(name);
-        if (field && columns.contains(field)) {
-            if (!options.ignoreUnknown) {
-                err << where << ": the header names " << columnName(*field) << " twice (as \""
-                    << shown(name) << "\"); --ignore-unknown keeps the first\n";
-                sound = false;
-            }
-            field.reset();
-        } else if (!field && !name.trimmed().isEmpty() && !options.ignoreUnknown) {
-            err << where << ": the header names \"" << shown(name)
-                << "\", which is no field of a record; --ignore-unknown skips such columns\n";
-            sound = false;
-        }
-        columns.append(field);
-    }
-    if (sound && !columns.contains(Field::Title)) {
-        err << csvName << ", line " << header.line << ": the header has no Title column\n";
-        sound = false;
-    }
-    return sound;
-}
+// A value as long as this is longer than any field, however a line break or a combining mark
+// counts: what the reader keeps of a value, so that one never closed cannot fill memory.
+constexpr qsizetype kValueLimit = 8 * 1024;
 
 // The first character of text that Windows-1252 cannot hold, or a null QString.
 QString unstorableCharacter(const QString &text, const QByteArray &encoded)
@@ -121,19 +63,68 @@ const QString &composed(const QString &text, QString &storage)
     return text;
 }
 
+// What became of a row besides being a record.
+enum class RowShape { Record, Empty, Short };
+
+// Whether every value of the row is empty and none is quoted: a row of delimiters only, as
+// spreadsheets leave below the data (--csv quotes the first value of an empty record).
+bool isEmptyRow(const CsvRow &row)
+{
+    return !row.quoted && row.cut.isEmpty()
+           && std::all_of(row.values.cbegin(), row.values.cend(),
+                          [](const QString &value) { return value.isEmpty(); });
+}
+
+// The value field takes from the row: the first of its columns that is not empty, as people's
+// files hold it (asStored); column is set to where it came from, or -1.
+QString valueFor(const CsvRow &row, const ImportColumns &columns, Field field, qsizetype &column)
+{
+    column = -1;
+    for (const qsizetype c : columns.sourcesOf(field)) {
+        if (c >= row.values.size())
+            continue;
+        QString value = asStored(field, row.values.at(c));
+        if (!value.isEmpty() || column < 0) {
+            column = c;
+            if (!value.isEmpty())
+                return value;
+        }
+    }
+    return QString();
+}
+
 // A record from one row; false (with the reasons on err) when the row breaks a rule.
-bool recordFromRow(const CsvRow &row, qint64 number, const ColumnMap &columns,
-                   const QStringList &header, const ImportOptions &options, BookRecord &record,
+bool recordFromRow(const CsvRow &row, qint64 number, const ImportColumns &columns,
+                   const ImportOptions &options, BookRecord &record, RowShape &shape,
                    QTextStream &err)
 {
-    if (row.values.size() != columns.size()) {
-        err << "record " << number << " (line " << row.line << "): " << row.values.size()
-            << " values where the header has " << columns.size() << "; not written\n";
+    shape = RowShape::Record;
+    if (isEmptyRow(row)) {
+        shape = RowShape::Empty;
+        return true;
+    }
+    if (row.count > columns.count()) {
+        err << "record " << number << " (line " << row.line << "): " << row.count
+            << " values where the header has " << columns.count() << "; not written\n";
         return false;
     }
+    if (row.count < columns.count())
+        shape = RowShape::Short;
     record.clear();
     bool sound = true;
-    for (qsizetype c = 0; c < columns.size(); ++c) {
+    for (qsizetype c = 0; c < row.values.size(); ++c) {
+        if (columns.isUnnamed(c) && !row.values.at(c).isEmpty() && !options.ignoreUnknown) {
+            err << "record " << number << " (line " << row.line << ", column " << c + 1
+                << "): a value under no header; not written\n";
+            sound = false;
+        }
+    }
+    for (const FieldNames &names : kFieldNames) {
+        const Field field = names.field;
+        qsizetype c = -1;
+        const QString found = valueFor(row, columns, field, c);
+        if (c < 0)
+            continue;
         // Only a message needs it: made on demand, it costs nothing on the common path.
         const auto where = [&] {
             return QStringLiteral("record %1 (line %2, column %3)")
@@ -141,47 +132,48 @@ bool recordFromRow(const CsvRow &row, qint64 number, const ColumnMap &columns,
                 .arg(row.line)
                 .arg(c + 1);
         };
-        const std::optional<Field> field = columns.at(c);
-        if (!field) {
-            if (!row.values.at(c).isEmpty() && header.at(c).trimmed().isEmpty()
-                && !options.ignoreUnknown) {
-                err << where() << ": a value under no header; not written\n";
-                sound = false;
-            }
+        const int width = fieldWidth(field);
+        const auto cut = std::find_if(row.cut.cbegin(), row.cut.cend(),
+                                      [&](const auto &entry) { return entry.first == c; });
+        if (cut != row.cut.cend() && !options.cutLongFields) {
+            err << where() << ": " << columnName(field) << " is " << cut->second
+                << " characters, more than its " << width << " bytes; not written\n";
+            sound = false;
             continue;
         }
         QString composedValue;
-        const QString &value = composed(row.values.at(c), composedValue);
+        const QString &value = composed(found, composedValue);
         QByteArray encoded = encodeWindows1252(value);
         const QString bad = unstorableCharacter(value, encoded);
         if (!bad.isNull()) {
             if (!options.replaceUnstorable) {
-                err << where() << ": " << columnName(*field) << " holds " << described(bad)
+                err << where() << ": " << columnName(field) << " holds " << described(bad)
                     << ", which a catalogue cannot store (Windows-1252); not written (--replace "
                        "stores it as \"?\")\n";
                 sound = false;
                 continue;
             }
-            err << where() << ": " << columnName(*field) << " holds " << described(bad)
+            err << where() << ": " << columnName(field) << " holds " << described(bad)
                 << "; stored as \"?\"\n";
         }
         qsizetype nuls = 0;
         const QByteArray bytes = FieldRule::normalized(std::move(encoded), &nuls);
         if (nuls > 0)
-            err << where() << ": " << columnName(*field) << " holds " << plural(nuls, "NUL", "NULs")
+            err << where() << ": " << columnName(field) << " holds " << plural(nuls, "NUL", "NULs")
                 << ", left out\n";
-        const int width = fieldWidth(*field);
-        if (bytes.size() > width) {
+        if (bytes.size() > width || cut != row.cut.cend()) {
             if (options.cutLongFields) {
-                err << where() << ": " << columnName(*field) << " is " << bytes.size()
-                    << " bytes; cut to its " << FieldRule::fittingLength(bytes, width) << '\n';
+                err << where() << ": " << columnName(field) << " is "
+                    << (cut != row.cut.cend() ? cut->second : bytes.size())
+                    << (cut != row.cut.cend() ? " characters" : " bytes") << "; cut to its "
+                    << FieldRule::fittingLength(bytes, width) << '\n';
             } else {
-                err << where() << ": " << columnName(*field) << " is " << bytes.size()
+                err << where() << ": " << columnName(field) << " is " << bytes.size()
                     << " bytes, more than its " << width << "; not written\n";
                 sound = false;
             }
         }
-        record.SetField(*field, bytes);
+        record.SetField(field, bytes);
     }
     return sound;
 }
@@ -204,6 +196,7 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
         return ExitFailed;
     }
     CsvRow header;
+    reader.setLimits(ImportColumns::NameLimit, ImportColumns::ColumnLimit + 1);
     if (!reader.next(header)) {
         err << csvName
             << (reader.error().isEmpty() ? QStringLiteral(": no header row")
@@ -211,21 +204,36 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
             << '\n';
         return ExitFailed;
     }
-    ColumnMap columns;
-    if (!readHeader(header, csvName, options, columns, err) || !file.create())
+    if (!reader.notice().isEmpty())
+        out << csvName << ": " << reader.notice() << '\n';
+    ImportColumns columns;
+    if (!columns.read(header, csvName, options, err) || !file.create())
         return ExitFailed;
+    out << columns.report(csvName);
+    // One value more than the header has tells a row that is too long.
+    reader.setLimits(kValueLimit, columns.count() + 1);
 
     QByteArray piece;
     piece.reserve(kRecordsPerPiece * BookRecord::Size);
     qint64 written = 0;
     qint64 refused = 0;
+    qint64 emptyRows = 0;
+    qint64 shortRows = 0;
     BookRecord record;
     CsvRow row;
-    for (qint64 number = 1; reader.next(row); ++number) {
-        if (!recordFromRow(row, number, columns, header.values, options, record, err)) {
+    RowShape shape = RowShape::Record;
+    for (qint64 number = 1; reader.next(row);) {
+        if (!recordFromRow(row, number, columns, options, record, shape, err)) {
             ++refused;
+            ++number;
             continue;
         }
+        if (shape == RowShape::Empty) {
+            ++emptyRows;
+            continue;
+        }
+        ++number;
+        shortRows += shape == RowShape::Short ? 1 : 0;
         if (refused > 0)
             continue;
         piece.append(record.bytes().data(), BookRecord::Size);
@@ -249,6 +257,11 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     if (!file.write(piece.constData(), piece.size()) || !file.commit())
         return ExitFailed;
     out << file.name() << ": " << plural(written, "record", "records") << " written\n";
+    if (emptyRows > 0)
+        out << plural(emptyRows, "empty row", "empty rows") << " skipped\n";
+    if (shortRows > 0)
+        out << plural(shortRows, "row was", "rows were")
+            << " shorter than the header; the values missing at its end are empty\n";
     return ExitOk;
 }
 

@@ -1,5 +1,7 @@
 #include "KnownColumns.h"
 
+#include "FieldNames.h"
+
 #include <QRegularExpression>
 
 namespace shelfmark::tools {
@@ -17,21 +19,11 @@ constexpr std::nullopt_t kSkipped = std::nullopt;
 // The header names of the book-list exports people move from, as each documents its format,
 // and the names spreadsheets commonly give. Every column of each export is listed, so that a
 // file straight from one needs no option; a name two of them write ("Binding", "Comments",
-// "Tags") is listed once, under the first. The field's own names rank 0.
+// "Tags") is listed once, under the first. A field's own name and its caption in the window
+// (FieldNames) rank 0, before all of these.
 constexpr Entry kTable[] = {
-    {"Title", Field::Title, 0, ""},
-    {"Author", Field::Author, 0, ""},
-    {"Year", Field::Year, 0, ""},
-    {"Publisher", Field::Publisher, 0, ""},
-    {"Description", Field::Description, 0, ""},
-    {"ISBN", Field::ISBN, 0, ""},
-    {"Type", Field::Type, 0, ""},
-    {"Pages", Field::Pages, 0, ""},
-    {"Price", Field::Price, 0, ""},
-
     // Spreadsheets.
     {"Number of Pages", Field::Pages, 1, "a spreadsheet"},
-    {"No. of pages", Field::Pages, 2, "a spreadsheet"},
 
     // Goodreads' library export.
     {"Book Id", kSkipped, 0, "Goodreads"},
@@ -157,6 +149,11 @@ std::optional<KnownColumn> knownColumn(QStringView header)
     const QString name = folded(header);
     if (name.isEmpty())
         return std::nullopt;
+    for (const FieldNames &names : kFieldNames) {
+        if (folded(QString::fromLatin1(names.name)) == name
+            || folded(QString::fromLatin1(names.caption)) == name)
+            return KnownColumn{names.field, 0, ""};
+    }
     for (const Entry &entry : kTable) {
         if (folded(QString::fromLatin1(entry.name)) == name)
             return KnownColumn{entry.field, entry.rank, entry.source};

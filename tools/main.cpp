@@ -188,8 +188,9 @@ int runTool(int argc, char *argv[])
                                       QStringLiteral("NAME"));
     const QCommandLineOption delimiter(QStringLiteral("delimiter"), QString(),
                                        QStringLiteral("CHAR"));
+    const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("COLUMN=FIELD"));
     parser.addOptions({help, version, csv, json, html, check, fromCsv, safe, cut, force, replace,
-                       ignoreUnknown, encoding, delimiter});
+                       ignoreUnknown, encoding, delimiter, map});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -223,6 +224,14 @@ int runTool(int argc, char *argv[])
             if (!options.delimiter)
                 return usageError(err, QStringLiteral("--delimiter takes one character, or tab"));
         }
+        for (const QString &given : parser.values(map)) {
+            // A header name may hold "=", a field name never does.
+            const qsizetype split = given.lastIndexOf(u'=');
+            if (split < 0)
+                return usageError(
+                    err, QStringLiteral("--map takes COLUMN=FIELD, not \"%1\"").arg(given));
+            options.maps.append({given.left(split), given.mid(split + 1)});
+        }
         const int imported = importCsv(parser.value(fromCsv), files.first(), options, out, err);
         // The catalogue is whole even when its report could not be printed: say so, since
         // a run again without --force would refuse the file now there.
@@ -234,7 +243,7 @@ int runTool(int argc, char *argv[])
         return finished(imported);
     }
     for (const QCommandLineOption *importOnly :
-         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter}) {
+         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter, &map}) {
         if (parser.isSet(*importOnly))
             return usageError(
                 err,

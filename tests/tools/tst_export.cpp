@@ -410,9 +410,13 @@ void TestExport::theCsvFilesPeopleHave_data()
                                              << QByteArray();
     QTest::newRow("no Title column") << QByteArray("Author\r\nX\r\n") << none << 2
                                      << "the header has no Title column" << QByteArray();
-    QTest::newRow("a field named twice")
-        << QByteArray("Title,Year Published,Year\r\nA,1,2\r\n") << none << 2
-        << "the header names Year twice" << QByteArray();
+    // Two columns for one field: the first not empty, the field's own name first.
+    QTest::newRow("two columns for one field")
+        << QByteArray("Title,Year Published,Year\r\nA,1,2\r\nB,3,\r\n") << none << 0 << quiet
+        << record({"A", "", "2"}) + record({"B", "", "3"});
+    QTest::newRow("a name given twice")
+        << QByteArray("Title,Year,year \r\nA,1,2\r\n") << none << 2
+        << "line 1, column 3: the header names \"year \" twice" << QByteArray();
     QTest::newRow("the window's caption as a header")
         << QByteArray("title,NO. OF PAGES \r\nA,12\r\n") << none << 0 << quiet
         << record({"A", "", "", "", "", "", "", "12"});
@@ -696,10 +700,10 @@ void TestExport::importRefusesAndWritesNothing_data()
         << int(ExitDamaged)
         << QStringList{"record 1 (line 2, column 2): Author holds \"\xE4\xB8\xAD\" (U+4E2D), which "
                        "a catalogue cannot store"};
-    QTest::newRow("too few values") << kHeader + "a,b,c\r\n"
-                                    << int(ExitDamaged)
-                                    << QStringList{"record 1 (line 2): 3 values where the header "
-                                                   "has 9; not written"};
+    QTest::newRow("too many values") << kHeader + "a,b,c,d,e,f,g,h,i,j\r\n"
+                                     << int(ExitDamaged)
+                                     << QStringList{"record 1 (line 2): 10 values where the header "
+                                                    "has 9; not written"};
     QTest::newRow("unknown column")
         << QByteArray("Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Cost\r\n")
         << int(ExitFailed) << QStringList{"the header names \"Cost\", which is no field"};
