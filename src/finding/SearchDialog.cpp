@@ -77,6 +77,7 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
     txtSearch->setTabChangesFocus(true);
     setTextColor(txtSearch, darkBlue);
     txtSearch->hide();
+    nameByCaption(*lblSearchFor, *txtSearch);
 
     Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("&Search"),
                          QRect(240, 4800, 1100, 500));

@@ -82,6 +82,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     for (int copies = 1; copies <= 20; ++copies)
         cboCopies->addItem(QString::number(copies));
     cboCopies->setCurrentIndex(0);
+    nameByCaption(*lblPrint2, *cboCopies);
 
     lblPrint3 = label("lblPrint3", "Record:", QRect(2880, 1890, 735, 255));
     lblPrint3->setEnabled(false);
@@ -90,6 +91,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     txtRecord->setGeometry(twipsRect(2880, 2130, 975, 285));
     setBackgroundColor(txtRecord, colors::lightGray);
     txtRecord->setEnabled(false);
+    nameByCaption(*lblPrint3, *txtRecord);
 
     fraChoice = frame("fraChoice", "Include:", QRect(360, 2520, 3735, 2295));
     chkTitle = choice("chkTitle", "Title", 240, 360, 1095);
