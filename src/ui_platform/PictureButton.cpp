@@ -13,8 +13,6 @@ PictureButton::PictureButton(QWidget *parent) : EventLabel(parent)
 
 void PictureButton::click()
 {
-    if (!isEnabled())
-        return;
     pressDown();
     release(true);
 }
