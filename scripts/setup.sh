@@ -11,6 +11,7 @@ packages=(
   appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   qt6-wayland weston imagemagick bindfs
+  dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi
   fuse3 fusefat exfat-fuse ntfs-3g dosfstools exfatprogs
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )

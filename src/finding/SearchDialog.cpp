@@ -56,7 +56,8 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
         setTextColor(box, darkBlue);
         const BoxPlace &place = boxPlaces[i];
         box->setGeometry(twipsRect(place.left, place.top, place.width, 255));
-        connect(box, &QCheckBox::clicked, this, [this, box] { boxClicked(box); });
+        // Toggled, not clicked: a screen reader's toggle action switches a box without a click.
+        connect(box, &QCheckBox::toggled, this, [this, box] { boxClicked(box); });
         checkBoxes[i] = box;
     }
 

@@ -127,7 +127,8 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
         QWidget::setTabOrder(order[i], order[i + 1]);
     cboCopies->setFocus();
 
-    connect(chkAll, &QCheckBox::clicked, this, &PrintDialog::allClicked);
+    // Toggled, as a screen reader's toggle action gives no click.
+    connect(chkAll, &QCheckBox::toggled, this, &PrintDialog::allClicked);
     connect(optSpecific, &QRadioButton::toggled, this, &PrintDialog::specificToggled);
     connect(Command1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(Command2, &QPushButton::clicked, this, &PrintDialog::cancelPressed);

@@ -68,7 +68,12 @@ void PictureButtonAccessible::doAction(const QString &actionName)
     if (!button()->isEnabled())
         return;
     if (actionName == pressAction()) {
-        button()->click();
+        // Pressed now, released and clicked once the event loop runs again: assistive
+        // technology waits for the action's answer, and the click may open a modal dialog.
+        PictureButton *pressed = button();
+        pressed->pressDown();
+        QMetaObject::invokeMethod(
+            pressed, [pressed] { pressed->release(true); }, Qt::QueuedConnection);
     } else if (actionName == setFocusAction() && panel()) {
         panel()->setCurrentButton(button());
         panel()->setFocus(Qt::OtherFocusReason);

@@ -12,7 +12,7 @@ class PictureButton;
 void installButtonPanelAccessibility();
 
 // A picture button as a push button: its accessible name and description, its panel's focus,
-// and the press action, which clicks it as the mouse does.
+// and the press action, which clicks it as the mouse does, just after answering.
 class PictureButtonAccessible : public QAccessibleWidget
 {
 public:

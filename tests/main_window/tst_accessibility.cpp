@@ -2,6 +2,8 @@
 
 #include "CommandTable.h"
 #include "PlainLabel.h"
+#include "PrintDialog.h"
+#include "SearchDialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -190,6 +192,7 @@ private slots:
     void aPressGivenUpRunsNothing_data();
     void aPressGivenUpRunsNothing();
     void focusMarkOnlyWhileThePanelHasTheFocus();
+    void checkBoxesWorkByTheirToggleAction();
 };
 
 void TestAccessibility::everyControlHasAName()
@@ -477,6 +480,11 @@ void TestAccessibility::pressedAsByTheMouse()
             QAccessible::queryAccessibleInterface(button->button)
                 ->actionInterface()
                 ->doAction(QAccessibleActionInterface::pressAction());
+            // Pressed at once, released and clicked as soon as the event loop runs.
+            if (pictureOf(button->button) != pictureOf(button->down))
+                return QStringLiteral("not shown pressed");
+            if (!QTest::qWaitFor([&] { return !button->button->isDown(); }))
+                return QStringLiteral("not released");
         } else if (Way(way) == Way::Space) {
             QTest::keyPress(panelOf(h), Qt::Key_Space);
             // Held down, it shows its pressed picture, as under a mouse button.
@@ -684,6 +692,30 @@ void TestAccessibility::focusMarkOnlyWhileThePanelHasTheFocus()
     // Without the focus the panel is again exactly as it was.
     h.list()->setFocus(Qt::TabFocusReason);
     QCOMPARE(panel->grab().toImage(), unfocused);
+}
+
+void TestAccessibility::checkBoxesWorkByTheirToggleAction()
+{
+    // A screen reader's toggle action switches a box without a click; the dialog answers it
+    // as it answers a click.
+    ScriptedPlatform platform;
+    const auto toggle = [](QWidget *box) {
+        QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+    };
+    SearchDialog search(platform);
+    search.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&search));
+    toggle(search.findChild<QCheckBox *>(QStringLiteral("chkTitleKey")));
+    QVERIFY(search.findChild<QCheckBox *>(QStringLiteral("chkTitleKey"))->isChecked());
+    QVERIFY(!search.findChild<QCheckBox *>(QStringLiteral("chkTitle"))->isEnabled());
+    QVERIFY(search.findChild<QWidget *>(QStringLiteral("txtSearch"))->isVisible());
+
+    PrintDialog print(platform);
+    toggle(print.chkAll);
+    QVERIFY(!print.chkAll->isChecked());
+    for (QCheckBox *box : print.fieldChoices())
+        QVERIFY(box->isEnabled());
 }
 
 QTEST_MAIN(TestAccessibility)
