@@ -451,26 +451,9 @@ void TestAccessibility::pressedAsByTheMouse()
         activate(h);
         h.list()->pickRow(1);
         const ToolbarButton *button = h.window->ui().toolbarButton(name);
-        // Each dialog is left without a change, the delete and restore questions answered No,
-        // and the backup goes to a drive A: that is not there.
-        const QMap<QString, QString> leaveWith = {
-            {QStringLiteral("Add"), QStringLiteral("Command2")},
-            {QStringLiteral("Search"), QStringLiteral("Command2")},
-            {QStringLiteral("Goto"), QStringLiteral("cmdOk")},
-            {QStringLiteral("Print"), QStringLiteral("Command2")},
-            {QStringLiteral("Sort"), QStringLiteral("Command2")},
-            {QStringLiteral("Type"), QStringLiteral("Command1")},
-        };
         bool releasedFirst = false;
-        if (leaveWith.contains(name)) {
-            h.platform.onNextDialog([&, leave = leaveWith.value(name)](QDialog &dialog) {
-                releasedFirst = pictureOf(button->button) == pictureOf(button->up);
-                dialog.findChild<QPushButton *>(leave)->click();
-            });
-        }
-        if (name == QLatin1String("Delete") || name == QLatin1String("Restore"))
-            h.platform.answerNext(MessageAnswer::No);
-        h.platform.setAnswerOkByDefault(true);
+        leaveUnchanged(h.platform, name,
+                       [&] { releasedFirst = pictureOf(button->button) == pictureOf(button->up); });
         // From the panel, with the button's hint shown, either way.
         arrowTo(h, button->button);
         sendMove(button->button);
