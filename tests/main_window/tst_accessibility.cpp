@@ -20,8 +20,6 @@
 #include <QSet>
 #include <QTest>
 
-#include <functional>
-
 using namespace shelfmark;
 using namespace shelfmark::test;
 
@@ -139,17 +137,6 @@ void walkShown(QWidget &top, QStringList &faults, QHash<QString, QString> &heard
                           + widget->objectName());
     }
 }
-
-// Mouse moves straight to a widget, as tst_toolbar sends them.
-void sendMove(QWidget *widget)
-{
-    const QPoint at(3, 3);
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
-qint64 pictureOf(const QLabel *label) { return label->pixmap().cacheKey(); }
 
 // The window with the keyboard focus, as a user at the keyboard has it.
 void activate(WindowHarness &h)

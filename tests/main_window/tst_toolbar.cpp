@@ -15,17 +15,6 @@ namespace {
 const QStringList kButtons = {"Add",  "Backup",   "Delete", "Exit",    "First",  "Goto", "Last",
                               "Next", "Previous", "Print",  "Restore", "Search", "Sort", "Type"};
 
-qint64 pictureOf(QWidget *label) { return static_cast<QLabel *>(label)->pixmap().cacheKey(); }
-
-// A mouse move delivered straight to the widget (QTest::mouseMove moves the offscreen cursor,
-// which only reaches widgets under it).
-void sendMove(QWidget *widget, QPoint at = QPoint(3, 3))
-{
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
 QStringList shownCaptions(WindowHarness &h)
 {
     QStringList shown;

@@ -9,7 +9,9 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -48,6 +50,18 @@ public:
     ScriptedPlatform platform;
     std::unique_ptr<MainWindow> window;
 };
+
+// The picture a label or picture button shows, to tell its pictures apart.
+inline qint64 pictureOf(const QLabel *label) { return label->pixmap().cacheKey(); }
+
+// A mouse move delivered straight to the widget (QTest::mouseMove moves the offscreen cursor,
+// which only reaches widgets under it).
+inline void sendMove(QWidget *widget, QPoint at = QPoint(3, 3))
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
 
 // Scripts the platform so that the command of the toolbar button ("Add", "Next" ...) changes
 // nothing: its dialog is left without a change, the delete and restore questions are answered
