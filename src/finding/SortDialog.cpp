@@ -99,6 +99,12 @@ void SortDialog::setTitles(const QStringList &titles)
         lstSort->setCurrentIndex(m_titles->index(0));
 }
 
+void SortDialog::setCaption(const QString &caption)
+{
+    lblLabel->setText(caption);
+    nameByCaption(*lblLabel, *lstSort);
+}
+
 QStringList SortDialog::titles() const { return m_titles->stringList(); }
 
 std::optional<QString> SortDialog::chosenTitle() const

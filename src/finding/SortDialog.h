@@ -29,6 +29,8 @@ public:
     QStringList titles() const;
     // The selected title, none after Cancel.
     std::optional<QString> chosenTitle() const;
+    // The heading above the list, which also names the list.
+    void setCaption(const QString &caption);
 
     QLabel *lblLabel = nullptr;
     QListView *lstSort = nullptr;

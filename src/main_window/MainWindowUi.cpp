@@ -1,5 +1,6 @@
 #include "MainWindowUi.h"
 
+#include "ButtonPanel.h"
 #include "Colors.h"
 #include "CommandTable.h"
 #include "EventLabel.h"
@@ -7,6 +8,7 @@
 #include "FieldNames.h"
 #include "Fonts.h"
 #include "IndexList.h"
+#include "PictureButton.h"
 #include "PushButton.h"
 #include "ShapeOutline.h"
 #include "Twips.h"
@@ -128,7 +130,10 @@ void MainWindowUi::build(QMainWindow *window)
 
 void MainWindowUi::buildToolbar()
 {
-    picToolbar = makeLabel(canvas, QStringLiteral("picToolbar"), twipsRect(360, 1800, 3375, 975));
+    // The panel is a toolbar to the keyboard and to assistive technology.
+    picToolbar = new ButtonPanel(canvas);
+    picToolbar->setObjectName(QStringLiteral("picToolbar"));
+    picToolbar->setGeometry(twipsRect(360, 1800, 3375, 975));
     setBackgroundColor(picToolbar, colors::lightGray);
     picToolbar->setAccessibleName(QStringLiteral("Toolbar"));
 
@@ -149,8 +154,9 @@ void MainWindowUi::buildToolbar()
                                   base + QStringLiteral("-down.svg"), at);
         button.down->hide();
         // The button starts with the released picture of its Up holder.
-        button.button =
-            makePicture(picToolbar, QStringLiteral("img%1").arg(button.name), QString(), at);
+        button.button = new PictureButton(picToolbar);
+        button.button->setObjectName(QStringLiteral("img%1").arg(button.name));
+        button.button->setGeometry(at);
         button.button->setPixmap(button.up->pixmap());
         button.hint = QString::fromLatin1(entry.hint);
         // A screen reader says what the hover caption and the status hint show.

@@ -83,6 +83,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     for (int copies = 1; copies <= 20; ++copies)
         cboCopies->addItem(QString::number(copies));
     cboCopies->setCurrentIndex(0);
+    nameByCaption(*lblPrint2, *cboCopies);
 
     lblPrint3 = label("lblPrint3", "Record:", QRect(2880, 1890, 735, 255));
     lblPrint3->setEnabled(false);
@@ -91,6 +92,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     txtRecord->setGeometry(twipsRect(2880, 2130, 975, 285));
     setBackgroundColor(txtRecord, colors::lightGray);
     txtRecord->setEnabled(false);
+    nameByCaption(*lblPrint3, *txtRecord);
 
     fraChoice = frame("fraChoice", "Include:", QRect(360, 2520, 3735, 2295));
     chkTitle = choice("chkTitle", fieldNames(Field::Title).caption, 240, 360, 1095);
@@ -127,7 +129,8 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
         QWidget::setTabOrder(order[i], order[i + 1]);
     cboCopies->setFocus();
 
-    connect(chkAll, &QCheckBox::clicked, this, &PrintDialog::allClicked);
+    // Toggled, as a screen reader's toggle action gives no click.
+    connect(chkAll, &QCheckBox::toggled, this, &PrintDialog::allClicked);
     connect(optSpecific, &QRadioButton::toggled, this, &PrintDialog::specificToggled);
     connect(Command1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(Command2, &QPushButton::clicked, this, &PrintDialog::cancelPressed);
