@@ -20,9 +20,11 @@ namespace {
 // wrapped line starts with a dash.
 const char kManual[] = R"(Usage: shelfmark-export BOOK.DAT --csv [--safe]
   or:  shelfmark-export BOOK.DAT --json
+  or:  shelfmark-export BOOK.DAT --html
   or:  shelfmark-export BOOK.DAT --check
   or:  shelfmark-export --from-csv FILE.csv OUT.DAT [OPTION]...
-A ShelfMark catalogue as CSV or JSON, checked, or made from CSV.
+A ShelfMark catalogue as CSV, JSON or a printable HTML list, checked, or made
+from a CSV such as book-list services and spreadsheets export.
 
 A ShelfMark catalogue (BOOK.DAT) is a file of 999-byte records of Windows-1252
 text. This tool reads one without changing it, or writes a new one. It reads and
@@ -44,6 +46,14 @@ Modes:
   --json            Prints the same records as a JSON array of objects, one per
                     record, with the nine field names as keys, in the order of
                     the fields.
+  --html            Prints every record as one HTML page in UTF-8, for a browser
+                    or a printer: a table in the order of ShelfMark's sorted
+                    index (a dictionary order, letter case aside; equal titles
+                    in file order), every value shown as the text it is, with a
+                    style sheet that prints it landscape on A4 or Letter. The
+                    titles are read first and ordered, then each record by its
+                    number, so memory holds the order and never the records;
+                    standard input cannot be read twice and is refused.
   --check           Reports every byte that ShelfMark never writes (a NUL, or a
                     line break byte outside a CR LF pair), the number of
                     records, and bytes at the end that do not make a whole
@@ -55,16 +65,43 @@ Modes:
 
 Importing a CSV:
   The header row names the columns, in any order; a field with no column stays
-  empty, but a Title column is needed. Besides the nine field names, a header
-  may call Year "Year Published" or "Original Publication Year", and Pages
-  "Number of Pages" or "No. of pages"; letter case and blanks around a name do
-  not matter. A second column for the same field is refused, as is a column that
-  is no field, unless --ignore-unknown skips them (of two columns for one field,
-  it keeps the first). A column with no name (a comma at the end of every line)
-  is skipped when it holds nothing.
+  empty, but a Title column is needed. A column is known by the field's name,
+  its caption in ShelfMark's window ("No. of pages"), or the name a book-list
+  export gives it: the columns of Goodreads' library export, LibraryThing's
+  export, calibre's CSV catalogue and Tellico's CSV export are all known, each
+  one to a field or, where a record has no field for it (a rating, a shelf),
+  skipped without a word; so are "Number of Pages" and "No. of pages". Letter
+  case and blanks around and inside a name do not matter. --map COLUMN=FIELD
+  says which field a column is, or skips it, before any of these.
 
-  The file is UTF-8 unless --encoding names another or it starts with a UTF-16
-  or UTF-8 byte order mark. The values are separated by commas, or by semicolons
+  Where two columns give the same field, each record takes the first of them
+  that is not empty: those --map names, in the order of the header, then the
+  field's own name, then the exporters' names in this order: for Year, Year
+  Published or Publication Year, Original Publication Year, Date, pubdate,
+  Copyright Year; for ISBN, ISBN13 or ISBN#, then ISBNs; for Author, Primary
+  Author, then authors; for Description, My Review or Plot Summary, Review,
+  Comment, Summary, comments; for Type, Binding, then Media; for Pages, Number
+  of Pages, then Page Count.
+
+  The same name twice is refused, as is a column that is no field, unless
+  --ignore-unknown skips them. A column with no name (a comma at the end of
+  every line) is skipped when it holds nothing. Unless every column is a field
+  by its own name, the tool first prints which column went to which field.
+
+  Values are taken as people's files hold them: a spreadsheet's text guard
+  ="0439023483" (and ="" for an empty value) is taken off any value, the
+  brackets LibraryThing puts around an ISBN ([0439023483]) off the ISBN, and a
+  Year written as a date (2008-09-14, with or without a time after it) is its
+  year. Nothing else in a value is changed.
+
+  A row of delimiters only (;;;;;;;; below a spreadsheet's data) is skipped,
+  and a row shorter than the header takes empty values for the cells missing at
+  its end; both are counted in the report. A row longer than the header is
+  refused.
+
+  The file is UTF-8 unless --encoding names another. A UTF-16 or UTF-8 byte
+  order mark at its start wins over --encoding, since the file was written in
+  what it says (the tool says so when the two differ). The values are separated by commas, or by semicolons
   or TABs when the header row holds that one of the three and neither of the
   others; --delimiter names another. Rows may end in CR LF, LF or CR. Text is
   brought to Unicode's composed form (NFC) first, so an accent written as a
@@ -74,7 +111,9 @@ Importing a CSV:
   Author 100, Year 4, Publisher 100, Description 650, ISBN 20, Type 30, Pages
   10, Price 15. A line break (CR LF, LF or CR) is stored as CR LF and counts two
   bytes; a NUL is left out, and said so. Every record that breaks a rule is
-  named with its line and column, and then nothing is written.
+  named with its line and column, and then nothing is written. Memory stays
+  small whatever the file holds: no more of a value is kept than a field could
+  use, and a header may have up to 1024 columns of up to 256 characters.
 
   The new file has no name until it is complete and synced; then it takes the
   name OUT.DAT. Killed at any moment, the tool leaves either nothing or the
@@ -88,7 +127,8 @@ Exit status:
   0   success; with --check, the catalogue is sound
   1   --check found damage, or --from-csv refused records (nothing was written)
   2   wrong arguments, or a file could not be read or written, standard output
-      included (the reason is printed)
+      included (the reason is printed; a catalogue written in full before the
+      report failed is said to be), or memory ran out
 
 Options:
   --safe            With --csv: a value that starts with =, +, -, @, TAB or CR
@@ -111,7 +151,12 @@ Options:
                     is stored as "?", as ShelfMark's boxes store it, and named,
                     instead of refusing the record.
   --ignore-unknown  With --from-csv: skips the columns that are no field of a
-                    record, and a second column for the same field.
+                    record, and a second column of the same name.
+  --map COLUMN=FIELD
+                    With --from-csv: the column whose header is COLUMN goes to
+                    FIELD (a field's name or caption), or is skipped when FIELD
+                    is -. May be given again for other columns; each must name
+                    a column of the header, checked before anything is written.
   --encoding NAME   With --from-csv: the CSV's character set, any name Qt knows:
                     utf-8, windows-1252 (what spreadsheets call ANSI), latin1,
                     utf-16 (after its byte order mark, else little-endian),
@@ -124,7 +169,9 @@ Options:
 Examples:
   $ shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
   $ shelfmark-export --from-csv books.csv NEW.DAT
-  $ shelfmark-export --from-csv --ignore-unknown booklist.csv NEW.DAT
+  $ shelfmark-export --from-csv goodreads_library_export.csv NEW.DAT
+  $ shelfmark-export --from-csv --map "Name=Title" --map "Notes=-" my.csv NEW.DAT
+  $ shelfmark-export BOOK.DAT --html > books.html
   $ shelfmark-export --from-csv --encoding windows-1252 list.csv NEW.DAT
   $ shelfmark-export NEW.DAT --check
 )";
