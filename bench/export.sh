@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Time and peak memory of shelfmark-export's four modes on a catalogue of N records
+# Time and peak memory of shelfmark-export's five modes on a catalogue of N records
 # (1 000 000 unless given), made on the fly from a generated CSV:
 #     bash bench/export.sh [N] [PROGRAM]
 # PROGRAM defaults to the release build's shelfmark-export.
@@ -25,7 +25,8 @@ measure() {
     for _ in 1 2 3; do
         rm -f "$work/NEW.DAT"
         /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/out" 2> "$work/err" || true
-        read -r seconds kilobytes < "$work/time"
+        # A command that failed has time say so on a line of its own first.
+        read -r seconds kilobytes < <(tail -1 "$work/time")
         if [[ -z $best ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
             best=$seconds
         fi
@@ -40,3 +41,29 @@ measure --from-csv "$tool" --from-csv "$work/in.csv" "$work/NEW.DAT"
 measure --csv "$tool" "$work/BOOK.DAT" --csv
 measure --json "$tool" "$work/BOOK.DAT" --json
 measure --check "$tool" "$work/BOOK.DAT" --check
+measure --html "$tool" "$work/BOOK.DAT" --html
+
+# Memory bounded by a record, not by a value: what a stray quote or a broken file gives. Each
+# runs under an address-space limit of 400 MB as well, where it must end with its message and
+# exit status, never an abort (134).
+big() {
+    local label=$1 file=$2
+    shift 2
+    measure "$label" "$tool" --from-csv "$file" "$work/NEW.DAT" "$@"
+    rm -f "$work/NEW.DAT"
+    local code=0
+    (ulimit -v 400000 && exec "$tool" --from-csv "$file" "$work/NEW.DAT" "$@") > /dev/null \
+        2> "$work/limited" || code=$?
+    printf '%-10s under ulimit -v 400000: exit %d, %s\n' "" "$code" \
+        "$(head -c 100 "$work/limited" | head -1)"
+}
+rm -f "$work/in.csv"
+{ printf 'Title\r\n'; head -c 300000000 /dev/zero | tr '\0' w; printf '\r\n'; } > "$work/value.csv"
+big "300 MB value" "$work/value.csv"
+big "cut" "$work/value.csv" --cut
+rm -f "$work/value.csv"
+{ printf 'Title\r\n"'; head -c 179000000 /dev/zero | tr '\0' w; } > "$work/quote.csv"
+big "unclosed" "$work/quote.csv"
+rm -f "$work/quote.csv"
+{ printf 'Title,'; head -c 100000000 /dev/zero | tr '\0' w; printf '\r\nA,b\r\n'; } > "$work/header.csv"
+big "header" "$work/header.csv"

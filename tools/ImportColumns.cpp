@@ -32,16 +32,18 @@ MapTarget mapTarget(const QString &name)
     return {};
 }
 
-} // namespace
-
-QString shownName(const QString &name)
+// A header name fit for a message: control characters shown, cut at sixty characters, with the
+// length of the whole name (length; the reader keeps only its start).
+QString shownName(const QString &name, qint64 length)
 {
     constexpr qsizetype kShown = 60;
-    if (name.size() <= kShown)
+    if (length <= kShown)
         return shown(name);
     return shown(QStringView(name).left(kShown))
-           + QStringLiteral("... (%1 characters)").arg(name.size());
+           + QStringLiteral("... (%1 characters)").arg(length);
 }
+
+} // namespace
 
 bool ImportColumns::read(const CsvRow &header, const QString &csvName, const ImportOptions &options,
                          QTextStream &err)
@@ -73,8 +75,10 @@ bool ImportColumns::read(const CsvRow &header, const QString &csvName, const Imp
         column.name = header.values.at(c);
         const QString name = folded(column.name);
         const QString where = at + QStringLiteral(", column %1").arg(c + 1);
-        const bool cutShort = std::any_of(header.cut.cbegin(), header.cut.cend(),
-                                          [&](const auto &cut) { return cut.first == c; });
+        const auto cut = std::find_if(header.cut.cbegin(), header.cut.cend(),
+                                      [&](const auto &entry) { return entry.first == c; });
+        const bool cutShort = cut != header.cut.cend();
+        column.length = cutShort ? cut->second : column.name.size();
         qsizetype mapped = -1;
         for (qsizetype m = 0; m < options.maps.size() && !cutShort; ++m) {
             if (folded(options.maps.at(m).first) == name && !name.isEmpty()) {
@@ -96,15 +100,16 @@ bool ImportColumns::read(const CsvRow &header, const QString &csvName, const Imp
             column.rank = known->rank;
             column.source = QString::fromLatin1(known->source);
         } else if (!options.ignoreUnknown) {
-            err << where << ": the header names \"" << shownName(column.name)
-                << "\", which is no field of a record; --map \"" << shownName(column.name)
+            err << where << ": the header names \"" << shownName(column.name, column.length)
+                << "\", which is no field of a record; --map \""
+                << shownName(column.name, column.length)
                 << "=FIELD\" says which field it is, --ignore-unknown skips such columns\n";
             sound = false;
         }
         // The same name twice leaves it open which is meant.
         if (!name.isEmpty() && seen.contains(name) && column.field) {
             if (!options.ignoreUnknown) {
-                err << where << ": the header names \"" << shownName(column.name)
+                err << where << ": the header names \"" << shownName(column.name, column.length)
                     << "\" twice; --ignore-unknown keeps the first\n";
                 sound = false;
             }
@@ -147,7 +152,9 @@ QString ImportColumns::report(const QString &csvName) const
     QString text = csvName + QStringLiteral(": where the columns go\n");
     for (qsizetype c = 0; c < m_columns.size(); ++c) {
         const Column &column = m_columns.at(c);
-        text += QStringLiteral("  column %1, \"%2\": ").arg(c + 1).arg(shownName(column.name));
+        text += QStringLiteral("  column %1, \"%2\": ")
+                    .arg(c + 1)
+                    .arg(shownName(column.name, column.length));
         if (!column.field) {
             text += column.unnamed ? QStringLiteral("skipped (no name)\n")
                                    : QStringLiteral("skipped\n");

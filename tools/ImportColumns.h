@@ -20,8 +20,8 @@ namespace shelfmark::tools {
 class ImportColumns
 {
 public:
-    // The longest header name kept whole, and the most columns a header may have; a name
-    // past it is shown cut in messages.
+    // The longest header name kept whole, and the most columns a header may have. A name
+    // over sixty characters is shown cut in messages, with its length.
     static constexpr qsizetype NameLimit = 256;
     static constexpr qsizetype ColumnLimit = 1024;
 
@@ -46,6 +46,7 @@ public:
 private:
     struct Column {
         QString name;
+        qint64 length = 0; // of the whole name, of which name may hold only the start
         std::optional<Field> field;
         int rank = 0;
         QString source; // "--map", an export's name, or empty for a field's own name
@@ -54,8 +55,5 @@ private:
     QList<Column> m_columns;
     std::array<QList<qsizetype>, FieldCount> m_sources;
 };
-
-// A header name fit for a message: control characters shown, cut at sixty characters.
-QString shownName(const QString &name);
 
 } // namespace shelfmark::tools

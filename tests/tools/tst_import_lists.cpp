@@ -262,7 +262,7 @@ void TestImportLists::longValuesAndHeaders_data()
     QTest::newRow("a long header name")
         << "Title," + longTitle + "\r\nA,b\r\n"
         << QStringList() << 2
-        << "the header names \"" + QString(60, u'w') + "... (256 characters)\"" << QString();
+        << "the header names \"" + QString(60, u'w') + "... (100000 characters)\"" << QString();
     QTest::newRow("a header of too many columns")
         << "Title" + QByteArray(5000, ',') + "\r\nA\r\n"
         << QStringList() << 2 << "the header has 5001 columns, more than the 1024" << QString();
