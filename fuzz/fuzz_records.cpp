@@ -124,12 +124,15 @@ void checkFile(QByteArrayView bytes)
 }
 
 QList<tools::CsvRow> csvRows(const QByteArray &bytes, const QString &encoding,
-                             std::optional<QChar> delimiter, bool *sound)
+                             std::optional<QChar> delimiter, bool *sound,
+                             qsizetype valueLimit = -1, qsizetype valuesLimit = -1)
 {
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
     tools::CsvReader reader(device, encoding, delimiter);
+    if (valueLimit >= 0)
+        reader.setLimits(valueLimit, valuesLimit);
     QList<tools::CsvRow> rows;
     tools::CsvRow row;
     int line = 0;
@@ -176,6 +179,26 @@ void checkCsv(const QByteArray &bytes)
                 check(reread.at(i).values == expected.at(i), "written CSV values");
             Q_UNUSED(sound);
         }
+    }
+    // Within limits, the reader keeps the start of what it reads without them, and counts
+    // the rest.
+    bool sound = false;
+    const QList<tools::CsvRow> whole = csvRows(bytes, QString(), std::nullopt, &sound);
+    bool limitedSound = false;
+    constexpr qsizetype valueLimit = 5;
+    constexpr qsizetype valuesLimit = 3;
+    const QList<tools::CsvRow> limited =
+        csvRows(bytes, QString(), std::nullopt, &limitedSound, valueLimit, valuesLimit);
+    check(limited.size() == whole.size() && limitedSound == sound, "limited rows");
+    for (qsizetype i = 0; i < limited.size(); ++i) {
+        const tools::CsvRow &kept = limited.at(i);
+        const tools::CsvRow &all = whole.at(i);
+        check(kept.count == all.values.size() && kept.quoted == all.quoted, "limited count");
+        check(kept.values.size() == std::min(all.values.size(), valuesLimit), "limited values");
+        for (qsizetype v = 0; v < kept.values.size(); ++v)
+            check(kept.values.at(v) == all.values.at(v).left(valueLimit), "limited value");
+        for (const auto &[column, length] : kept.cut)
+            check(length > valueLimit && length == all.values.at(column).size(), "cut length");
     }
 }
 
