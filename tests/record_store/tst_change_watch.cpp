@@ -57,6 +57,20 @@ const QByteArray twoRecords = recordBytes("First") + recordBytes("Second");
 const QString byteInPlace =
     QStringLiteral("printf Z | dd of=BOOK.DAT bs=1 seek=3 conv=notrunc 2>/dev/null");
 
+// Two records in a BOOK.DAT at path, open for reading as a window holds it, and a watch on it
+// (not yet started).
+struct WatchedFile {
+    explicit WatchedFile(const QString &path) : watch(path)
+    {
+        written = writeFile(path, twoRecords) && open.open(path, SystemFile::Access::ReadOnly) == 0;
+    }
+    FileChange look() { return watch.look(open, 2); }
+
+    bool written = false;
+    SystemFile open;
+    ChangeWatch watch;
+};
+
 // A shared writable mapping of the file at path: a write through it raises no inotify event,
 // but the file's change time moves. Opened before the watch starts, and closed after the look,
 // so that neither the open nor the close is what the watch hears.
@@ -124,27 +138,25 @@ void TestChangeWatch::tellsWhatAnotherProcessDid()
     QFETCH(QString, commandLine);
     QFETCH(Kind, kind);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("BOOK.DAT"));
-    QVERIFY(writeFile(path, twoRecords));
-    SystemFile open;
-    QCOMPARE(open.open(path, SystemFile::Access::ReadOnly), 0);
-    ChangeWatch watch(path);
+    WatchedFile file(dir.filePath(QStringLiteral("BOOK.DAT")));
+    QVERIFY(file.written);
+    ChangeWatch &watch = file.watch;
     watch.restart();
     QVERIFY(watch.seesOtherWriters());
-    QCOMPARE(watch.look(open, 2).kind, Kind::Unchanged);
+    QCOMPARE(file.look().kind, Kind::Unchanged);
 
     QVERIFY(runElsewhere(dir.path(), commandLine));
-    const FileChange change = watch.look(open, 2);
+    const FileChange change = file.look();
     QCOMPARE(change.kind, kind);
     if (kind == Kind::Resized)
         QCOMPARE_NE(change.records, 2);
     // Every change here is one the kernel reports, so the events alone must have heard it.
     QCOMPARE(watch.heardOfChange(), kind != Kind::Unchanged);
     // It keeps saying so until it starts again from the file as it is now.
-    QCOMPARE(watch.look(open, 2).kind, kind);
+    QCOMPARE(file.look().kind, kind);
     watch.restart();
     if (kind == Kind::InPlace)
-        QCOMPARE(watch.look(open, 2).kind, Kind::Unchanged);
+        QCOMPARE(file.look().kind, Kind::Unchanged);
 }
 
 // A write through a shared mapping raises no inotify event; the stamp taken at the start must
@@ -153,17 +165,15 @@ void TestChangeWatch::stampTellsAWriteNoEventReports()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("BOOK.DAT"));
-    QVERIFY(writeFile(path, twoRecords));
-    SystemFile open;
-    QCOMPARE(open.open(path, SystemFile::Access::ReadOnly), 0);
+    WatchedFile file(path);
+    QVERIFY(file.written);
     SharedMapping mapping(path);
-    ChangeWatch watch(path);
-    watch.restart();
-    QCOMPARE(watch.look(open, 2).kind, Kind::Unchanged);
+    file.watch.restart();
+    QCOMPARE(file.look().kind, Kind::Unchanged);
 
     QVERIFY(mapping.write(3, 'Z'));
-    QVERIFY(!watch.heardOfChange());
-    QCOMPARE(watch.look(open, 2).kind, Kind::InPlace);
+    QVERIFY(!file.watch.heardOfChange());
+    QCOMPARE(file.look().kind, Kind::InPlace);
 }
 
 // On a drive whose times are coarse (FAT keeps two seconds, ext4 with small inodes one), a
@@ -203,13 +213,11 @@ void TestChangeWatch::eventsTellAWriteTheStampMisses()
     const auto unmount = qScopeGuard([&] { run(QStringLiteral("umount"), {folder}); });
 
     const QString path = QDir(folder).filePath(QStringLiteral("BOOK.DAT"));
-    QVERIFY(writeFile(path, twoRecords));
-    SystemFile open;
-    QCOMPARE(open.open(path, SystemFile::Access::ReadOnly), 0);
-    ChangeWatch watch(path);
+    WatchedFile watched(path);
+    QVERIFY(watched.written);
     // A write that crossed into the next second moved the stamp: try again until one did not.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        watch.restart();
+        watched.watch.restart();
         SystemFile::Stamp before;
         QCOMPARE(SystemFile::stampOf(path, before), 0);
         QVERIFY(runElsewhere(folder, byteInPlace));
@@ -217,7 +225,7 @@ void TestChangeWatch::eventsTellAWriteTheStampMisses()
         QCOMPARE(SystemFile::stampOf(path, after), 0);
         if (after != before)
             continue;
-        QCOMPARE(watch.look(open, 2).kind, Kind::InPlace);
+        QCOMPARE(watched.look().kind, Kind::InPlace);
         return;
     }
     QFAIL("every write moved the stamp");

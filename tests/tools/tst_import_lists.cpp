@@ -58,6 +58,13 @@ QByteArray listFile(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// list.csv in the fixture's folder.
+bool writeList(const CatalogueFixture &fixture, const QByteArray &bytes)
+{
+    QFile file(QDir(fixture.folder()).filePath(QStringLiteral("list.csv")));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Every record of a catalogue as its nine values, in field order.
 Records recordsOf(const QByteArray &bytes)
 {
@@ -159,9 +166,7 @@ void TestImportLists::everyFieldArrives()
     QFETCH(QStringList, told);
     QVERIFY(!file.isEmpty());
     CatalogueFixture fixture;
-    QFile in(QDir(fixture.folder()).filePath(QStringLiteral("list.csv")));
-    QVERIFY(in.open(QIODevice::WriteOnly) && in.write(file) == file.size());
-    in.close();
+    QVERIFY(writeList(fixture, file));
 
     const ToolRun run =
         runTool(fixture.folder(), QStringList{"--from-csv", "list.csv", "OUT.DAT"} + options);
@@ -214,9 +219,7 @@ void TestImportLists::mapWinsOverTheTable()
     QFETCH(QString, said);
     QFETCH(Records, records);
     CatalogueFixture fixture;
-    QFile in(QDir(fixture.folder()).filePath(QStringLiteral("list.csv")));
-    QVERIFY(in.open(QIODevice::WriteOnly) && in.write(csv) == csv.size());
-    in.close();
+    QVERIFY(writeList(fixture, csv));
     QStringList arguments{"--from-csv", "list.csv", "OUT.DAT"};
     for (const QString &map : maps)
         arguments << QStringLiteral("--map") << map;
@@ -276,9 +279,7 @@ void TestImportLists::longValuesAndHeaders()
     QFETCH(QString, said);
     QFETCH(QString, title);
     CatalogueFixture fixture;
-    QFile in(QDir(fixture.folder()).filePath(QStringLiteral("list.csv")));
-    QVERIFY(in.open(QIODevice::WriteOnly) && in.write(csv) == csv.size());
-    in.close();
+    QVERIFY(writeList(fixture, csv));
 
     const ToolRun run =
         runTool(fixture.folder(), QStringList{"--from-csv", "list.csv", "OUT.DAT"} + options);
