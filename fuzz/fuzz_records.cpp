@@ -124,8 +124,8 @@ void checkFile(QByteArrayView bytes)
 }
 
 QList<tools::CsvRow> csvRows(const QByteArray &bytes, const QString &encoding,
-                             std::optional<QChar> delimiter, bool *sound,
-                             qsizetype valueLimit = -1, qsizetype valuesLimit = -1)
+                             std::optional<QChar> delimiter, bool *sound, qsizetype valueLimit = -1,
+                             qsizetype valuesLimit = -1)
 {
     QBuffer device;
     device.setData(bytes);
