@@ -73,7 +73,8 @@ private slots:
     void closingTheQuestionGivesTheEmptyText();
     void questionLayoutAndKeys();
     void aboutBoxClearsHintsAndClosesOnAClick();
-    void realAboutBoxIgnoresKeys();
+    void realAboutBoxClosesOnItsKeys_data();
+    void realAboutBoxClosesOnItsKeys();
     void helpMenuAsksForIntroduction_data();
     void helpMenuAsksForIntroduction();
     void compiledHelpHasEveryKeyword_data();
@@ -199,19 +200,34 @@ void TestServices::aboutBoxClearsHintsAndClosesOnAClick()
     QCOMPARE(h.title(), QStringLiteral("Kept"));
 }
 
-void TestServices::realAboutBoxIgnoresKeys()
+void TestServices::realAboutBoxClosesOnItsKeys_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+}
+
+// A keyboard closes the box as a click does; other keys leave it, and a click then closes it.
+void TestServices::realAboutBoxClosesOnItsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closes);
     QtPlatform platform;
     AboutBox box;
-    bool openAfterKeys = false;
+    bool openAfterKey = false;
     QTimer::singleShot(0, [&] {
-        QTest::keyClick(&box, Qt::Key_Escape);
-        QTest::keyClick(&box, Qt::Key_Return);
-        openAfterKeys = box.isVisible();
-        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 300));
+        QTest::keyClick(&box, Qt::Key(key));
+        openAfterKey = box.isVisible();
+        if (openAfterKey)
+            QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 300));
     });
     QCOMPARE(platform.runModal(box), int(QDialog::Accepted));
-    QVERIFY(openAfterKeys);
+    QCOMPARE(openAfterKey, !closes);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.size(), QSize(331, 434));
     QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
