@@ -42,13 +42,27 @@ struct QtOption {
     bool takesValue;
 };
 constexpr QtOption qtOptions[] = {
-    {"platform", true},        {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},          {"qwindowgeometry", true},    {"qwindowicon", true},
-    {"qwindowtitle", true},    {"session", true},            {"display", true},
-    {"geometry", true},        {"name", true},               {"title", true},
-    {"icon", true},            {"style", true},              {"stylesheet", true},
-    {"qmljsdebugger", true},   {"dialogs", true},            {"fontengine", true},
-    {"reverse", false},        {"widgetcount", false},       {"testability", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"display", true},
+    {"geometry", true},
+    {"name", true},
+    {"title", true},
+    {"icon", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"dialogs", true},
+    {"fontengine", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"testability", false},
 };
 
 void addQtOptions(QCommandLineParser &parser)
@@ -65,7 +79,8 @@ void addQtOptions(QCommandLineParser &parser)
 // A window needs a display: DISPLAY or WAYLAND_DISPLAY, unless Qt is told another platform.
 bool displayNamed(const QCommandLineParser &parser)
 {
-    return parser.isSet(QStringLiteral("platform")) || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+    return parser.isSet(QStringLiteral("platform"))
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
            || !qEnvironmentVariableIsEmpty("DISPLAY")
            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }

@@ -1,14 +1,46 @@
 #include "MessageBox.h"
 
+#include "CaptionBar.h"
+
+#include <QEvent>
 #include <QMessageBox>
 
 namespace shelfmark {
+namespace {
+
+// QMessageBox fixes its size to its text whenever its layout asks, a maximized box's included.
+// Where a compositor may maximize the box all the same (CaptionBar.h), the box's largest size is
+// left open and a maximized box keeps the size it is given.
+class ProgramMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (!ownCaptions())
+            return QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest
+            && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return QDialog::event(event);
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return handled;
+    }
+};
+
+} // namespace
 
 std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &text,
                                              const QString &title, MessageIcon icon,
                                              MessageButtons buttons)
 {
-    auto box = std::make_unique<QMessageBox>(parent);
+    std::unique_ptr<QMessageBox> box = std::make_unique<ProgramMessageBox>(parent);
+    // A title and a close box, without minimize or maximize: the box has a size of its own.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box->setObjectName(QStringLiteral("messageBox"));
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
@@ -24,6 +56,9 @@ std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &tex
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }
+    // The close box of a box that Esc closes (OK only); a question is answered, not closed.
+    if (addOwnCaption(box.get(), buttons != MessageButtons::YesNo))
+        box->setContentsMargins(0, CaptionBar::barHeight, 0, 0);
     return box;
 }
 

@@ -37,8 +37,8 @@ void TestCommandLine::withoutDisplay_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    const QString usage = QStringLiteral("Usage: %1 [options] [FOLDER|FILE]")
-                              .arg(QStringLiteral(SHELFMARK_PROGRAM));
+    const QString usage =
+        QStringLiteral("Usage: %1 [options] [FOLDER|FILE]").arg(QStringLiteral(SHELFMARK_PROGRAM));
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h, with the options it lists")
         << QStringList{"-h"} << 0 << QStringLiteral("  --self-check   ") << QString();
@@ -46,16 +46,15 @@ void TestCommandLine::withoutDisplay_data()
         << QStringList{"--help"} << 0 << QStringLiteral("-platform NAME") << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("ShelfMark 1.1\n")
                                << QString();
-    QTest::newRow("-v after a folder") << QStringList{".", "-v"} << 0
-                                       << QStringLiteral("ShelfMark 1.1\n") << QString();
-    QTest::newRow("a wrong option") << QStringList{"--bogus"} << 2 << QString()
-                                    << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("-v after a folder")
+        << QStringList{".", "-v"} << 0 << QStringLiteral("ShelfMark 1.1\n") << QString();
+    QTest::newRow("a wrong option")
+        << QStringList{"--bogus"} << 2 << QString() << QStringLiteral("Unknown option 'bogus'.");
     QTest::newRow("a wrong option beside --self-check")
         << QStringList{"--self-check", "-x"} << 2 << QString()
         << QStringLiteral("Unknown option 'x'.");
-    QTest::newRow("a value missing")
-        << QStringList{"-platform"} << 2 << QString()
-        << QStringLiteral("Missing value after '-platform'.");
+    QTest::newRow("a value missing") << QStringList{"-platform"} << 2 << QString()
+                                     << QStringLiteral("Missing value after '-platform'.");
     QTest::newRow("two catalogues") << QStringList{".", ".."} << 2 << QString()
                                     << QStringLiteral("ShelfMark opens one catalogue");
     QTest::newRow("--self-check") << QStringList{"--self-check"} << 1 << QString()
@@ -90,8 +89,8 @@ void TestCommandLine::withoutDisplay()
                                    .remove(QStringLiteral("This plugin does not support "
                                                           "propagateSizeHints()\n"));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(program.exitCode() == status, qPrintable(QString::number(program.exitCode()) + u' '
-                                                      + said + complained));
+    QVERIFY2(program.exitCode() == status,
+             qPrintable(QString::number(program.exitCode()) + u' ' + said + complained));
     if (out.isEmpty())
         QCOMPARE(said, QString());
     else
