@@ -8,9 +8,9 @@
 namespace shelfmark {
 namespace {
 
-// QMessageBox fixes its size to its text whenever its layout asks, a maximized box's included.
-// Where a compositor may maximize the box all the same (CaptionBar.h), the box's largest size is
-// left open and a maximized box keeps the size it is given.
+// QMessageBox fixes its size to its text whenever it is shown or its layout asks. Where a
+// compositor may maximize the box all the same (CaptionBar.h), its largest size is then left
+// open again.
 class ProgramMessageBox : public QMessageBox
 {
 public:
@@ -19,13 +19,9 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (!ownCaptions())
-            return QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest
-            && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-            return QDialog::event(event);
         const bool handled = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        if (ownCaptions()
+            && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         return handled;
     }
