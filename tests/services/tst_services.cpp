@@ -1,8 +1,11 @@
 #include "WindowHarness.h"
 
 #include "AboutBox.h"
+#include "CaptionBar.h"
 #include "HelpViewer.h"
+#include "MessageBox.h"
 #include "QtPlatform.h"
+#include "Twips.h"
 #include "YesNoDialog.h"
 
 #include <QDirIterator>
@@ -11,8 +14,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <QTimer>
 #include <fcntl.h>
@@ -72,6 +77,7 @@ private slots:
     void enterPressesTheFocusedButton();
     void closingTheQuestionGivesTheEmptyText();
     void questionLayoutAndKeys();
+    void titleBarOfTheirOwn();
     void aboutBoxClearsHintsAndClosesOnAClick();
     void realAboutBoxClosesOnItsKeys_data();
     void realAboutBoxClosesOnItsKeys();
@@ -175,6 +181,64 @@ void TestServices::questionLayoutAndKeys()
     QVERIFY(stillOpen);
     QVERIFY(answerHidden);
     QCOMPARE(focused, QStringLiteral("Command1"));
+}
+
+// As on Wayland: the windows draw their own title bar, with a close box only where they have
+// one, and the contents below it as laid out; a close from it means what any close means.
+void TestServices::titleBarOfTheirOwn()
+{
+    // Elsewhere the window system's title bar, without minimize or maximize.
+    const Qt::WindowFlags onX11 = buildMessageBox(nullptr, QStringLiteral("Noted."), programTitle(),
+                                                  MessageIcon::Information, MessageButtons::Ok)
+                                      ->windowFlags();
+    QVERIFY(onX11 & Qt::CustomizeWindowHint);
+    QVERIFY(!(onX11 & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    setOwnCaptions(true);
+    const auto asOnX11 = qScopeGuard([] { setOwnCaptions(false); });
+    QtPlatform platform;
+
+    YesNoDialog question;
+    QVERIFY(question.windowFlags() & Qt::FramelessWindowHint);
+    auto *bar = question.findChild<CaptionBar *>();
+    QVERIFY(bar);
+    QVERIFY(bar->closeButton());
+    QCOMPARE(question.size(), QSize(253, 150 + CaptionBar::barHeight));
+    QRect yes;
+    QSize largest;
+    QTimer::singleShot(0, [&] {
+        yes = question.Command1->geometry();
+        largest = question.maximumSize();
+        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    });
+    platform.runModal(question);
+    QCOMPARE(question.answer(), YesNoAnswer::None);
+    QVERIFY(!question.isVisible());
+    QCOMPARE(yes, twipsRect(480, 1560, 1100, 500).translated(0, CaptionBar::barHeight));
+    // A compositor's maximize is followed, not refused (which would end the program).
+    QCOMPARE(largest, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    // Without a close box the close is refused, as before.
+    DialogFrame frame(QStringLiteral("frmPlain"), DialogFrame::Frame::TitleOnly,
+                      QRect(0, 0, 1500, 1500), nullptr);
+    QVERIFY(frame.findChild<CaptionBar *>());
+    QVERIFY(!frame.findChild<CaptionBar *>()->closeButton());
+    QVERIFY(!AboutBox().findChild<CaptionBar *>());
+
+    // The close box of a notice is its OK; a question has none.
+    const std::unique_ptr<QMessageBox> notice =
+        buildMessageBox(nullptr, QStringLiteral("Noted."), programTitle(), MessageIcon::Information,
+                        MessageButtons::Ok);
+    QVERIFY(notice->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(notice->contentsMargins().top(), CaptionBar::barHeight);
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(notice->findChild<CaptionBar *>()->closeButton(), Qt::LeftButton);
+    });
+    QCOMPARE(notice->exec(), int(QMessageBox::Ok));
+    const std::unique_ptr<QMessageBox> asked =
+        buildMessageBox(nullptr, QStringLiteral("Sure?"), programTitle(), MessageIcon::Exclamation,
+                        MessageButtons::YesNo);
+    QVERIFY(!asked->findChild<CaptionBar *>()->closeButton());
 }
 
 void TestServices::aboutBoxClearsHintsAndClosesOnAClick()
