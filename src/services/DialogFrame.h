@@ -12,8 +12,8 @@ class Platform;
 
 // What the program's dialogs share: a fixed window titled "ShelfMark" at its own place, without
 // minimize or maximize (on Wayland under a title bar of the program's own), a banner picture,
-// a bordered icon, a large italic heading, push buttons, and a Help button that opens its topic. A
-// dialog that closes only through its buttons refuses Esc and the window close.
+// a bordered icon, a large italic heading, push buttons, and a Help button that opens its
+// topic. A dialog that closes only through its buttons refuses Esc and the window close.
 class DialogFrame : public QDialog
 {
     Q_OBJECT

@@ -33,7 +33,6 @@ void setOwnCaptions(bool own) { captionsChosen = own; }
 CaptionBar::CaptionBar(QWidget *window, bool closeBox) : QWidget(window)
 {
     setObjectName(QStringLiteral("captionBar"));
-    setGeometry(0, 0, window->width(), barHeight);
     if (closeBox) {
         m_close = new QToolButton(this);
         m_close->setObjectName(QStringLiteral("captionClose"));
@@ -46,21 +45,23 @@ CaptionBar::CaptionBar(QWidget *window, bool closeBox) : QWidget(window)
         // A close from the title bar: the window decides what it means, as with any other.
         connect(m_close, &QToolButton::clicked, window, &QWidget::close);
     }
+    fitTo(window->width());
     window->installEventFilter(this);
     raise();
+}
+
+void CaptionBar::fitTo(int width)
+{
+    setGeometry(0, 0, width, barHeight);
+    if (m_close)
+        m_close->setGeometry(width - closeMargin - closeSize, (barHeight - closeSize) / 2,
+                             closeSize, closeSize);
 }
 
 bool CaptionBar::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Resize: {
-        const int width = static_cast<QWidget *>(watched)->width();
-        resize(width, barHeight);
-        if (m_close)
-            m_close->setGeometry(width - closeMargin - closeSize, (barHeight - closeSize) / 2,
-                                 closeSize, closeSize);
-        break;
-    }
+    case QEvent::Resize: fitTo(static_cast<QWidget *>(watched)->width()); break;
     case QEvent::WindowTitleChange:
     case QEvent::ActivationChange: update(); break;
     default: break;

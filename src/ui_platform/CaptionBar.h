@@ -43,6 +43,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void fitTo(int width);
+
     QToolButton *m_close = nullptr;
 };
 
