@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
+#include <QPixmap>
 #include <QToolButton>
 #include <QWindow>
 
@@ -18,6 +18,20 @@ std::optional<bool> captionsChosen;
 // The close box's place, as in Qt's own title bar: 18 pixels square, 8 from the right edge.
 constexpr int closeSize = 18;
 constexpr int closeMargin = 8;
+
+// The close box's cross, in the colour of the title, sharp at the screen's scale.
+QIcon cross(const QColor &color, qreal scale)
+{
+    QPixmap pixmap(QSize(12, 12) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 2));
+    painter.drawLine(2, 2, 10, 10);
+    painter.drawLine(2, 10, 10, 2);
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -36,7 +50,8 @@ CaptionBar::CaptionBar(QWidget *window, bool closeBox) : QWidget(window)
     if (closeBox) {
         m_close = new QToolButton(this);
         m_close->setObjectName(QStringLiteral("captionClose"));
-        m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+        m_close->setIcon(cross(palette().color(QPalette::Active, QPalette::HighlightedText),
+                               devicePixelRatioF()));
         m_close->setAutoRaise(true);
         // Not a stop of the window's Tab order, as a title bar's close box is not.
         m_close->setFocusPolicy(Qt::NoFocus);
