@@ -107,12 +107,19 @@ torment() {
 }
 dialog_pattern='ShelfMark$'
 main_pattern='ShelfMark for Windows 1.1$'
-# Opens a dialog with KEYS... from the main window; prints its surface.
+# Opens a dialog with KEYS from the main window, or from its menu with "menu LETTER ITEM"
+# (the item's key once the menu is up); prints the dialog's surface.
 open_dialog() {
-    xdotool key "$@"
-    wait_for_window "$pid" "^[0-9]+ [0-9x]+ $dialog_pattern" 2 \
-        || fail "$* opened no dialog: $(windows_of "$pid")"
+    if [ "$1" = menu ]; then
+        xdotool key "alt+$2"
+        wait_for menu_is_up || return 1
+        xdotool key "$3"
+    else
+        xdotool key "$1"
+    fi
+    wait_for_window "$pid" "^[0-9]+ [0-9x]+ ${pattern:-$dialog_pattern}" 2
 }
+menu_is_up() { weston-debug scene-graph 2> /dev/null | grep -q "role xdg_popup, PID $pid,"; }
 back_to_main() {
     wait_for_window "$pid" " $main_pattern" 1 > /dev/null \
         || fail "$1: the main window is not back with the keyboard: $(windows_of "$pid")"
@@ -128,7 +135,7 @@ wait_for_window "$pid" " $main_pattern" 1 > /dev/null \
     || fail "the main window did not appear with the keyboard: $(windows_of "$pid")"
 
 echo "== the add dialog, and the message box of a title that is there already"
-dialog=$(open_dialog ctrl+a)
+dialog=$(open_dialog ctrl+a) || fail "Ctrl+A opened no add dialog: $(windows_of "$pid")"
 size=$(size_of "$pid" "$dialog")
 xdotool type --delay 30 First
 torment "$dialog" "$dialog_pattern" 2
@@ -141,7 +148,7 @@ back_to_main "the message box"
 [ "$(stat -c %s "$work/books/BOOK.DAT")" = 999 ] || fail "the refused title was written"
 
 echo "== what is typed into the add dialog lasts"
-dialog=$(open_dialog ctrl+a)
+dialog=$(open_dialog ctrl+a) || fail "Ctrl+A opened no add dialog: $(windows_of "$pid")"
 xdotool type --delay 30 'Typed'
 torment "$dialog" "$dialog_pattern" 2
 xdotool type --delay 30 ' here'
@@ -158,7 +165,7 @@ wait_for written || fail "the new record was not written"
 back_to_main "the add"
 
 echo "== the search, and its question of a next one"
-dialog=$(open_dialog ctrl+s)
+dialog=$(open_dialog ctrl+s) || fail "Ctrl+S opened no search: $(windows_of "$pid")"
 # The author: the second box, then what to look for.
 xdotool key Tab space
 xdotool type --delay 30 'An author'
@@ -176,33 +183,31 @@ xdotool key Return
 back_to_main "the search"
 
 echo "== go to"
-dialog=$(open_dialog alt+r g)
+dialog=$(open_dialog menu r g) || fail "no go to dialog: $(windows_of "$pid")"
 torment "$dialog" "$dialog_pattern" 2
 xdotool key alt+o
 back_to_main "go to"
 
 echo "== the sorted index"
-dialog=$(open_dialog alt+r i)
+dialog=$(open_dialog menu r i) || fail "no sorted index: $(windows_of "$pid")"
 torment "$dialog" "$dialog_pattern" 2
 xdotool key alt+c
 back_to_main "the sorted index"
 
 echo "== records by type"
-dialog=$(open_dialog alt+r t)
+dialog=$(open_dialog menu r t) || fail "no records by type: $(windows_of "$pid")"
 torment "$dialog" "$dialog_pattern" 2
 xdotool key alt+o
 back_to_main "records by type"
 
 echo "== print"
-dialog=$(open_dialog ctrl+p)
+dialog=$(open_dialog ctrl+p) || fail "Ctrl+P opened no print dialog: $(windows_of "$pid")"
 torment "$dialog" "$dialog_pattern" 2
 xdotool key alt+c
 back_to_main "print"
 
 echo "== about"
-xdotool key alt+h a
-about=$(wait_for_window "$pid" "^[0-9]+ [0-9x]+ About$" 2) \
-    || fail "no About box: $(windows_of "$pid")"
+about=$(pattern='About$' open_dialog menu h a) || fail "no About box: $(windows_of "$pid")"
 torment "$about" 'About$' 2 untitled
 # The keyboard closes it, as a click does.
 xdotool key Escape
