@@ -34,44 +34,61 @@ void reportAndQuit(const QWidget &window, const QString &catalogue, int messages
     QApplication::exit(shown && helpFound && messagesShown == 0 ? 0 : 1);
 }
 
-// The options Qt's application object takes off the command line for itself. The program reads
-// its command line before Qt starts (so that --help works without a display), and lets these
-// through untouched for Qt to take.
+// The options Qt's application object takes off the command line for itself (qt6options(7)).
+// The program reads its command line before Qt starts, so that --help works without a display,
+// and lets these through untouched for Qt to take.
 struct QtOption {
     const char *name;
-    bool takesValue;
+    const char *value; // null for a switch
+    const char *description;
 };
 constexpr QtOption qtOptions[] = {
-    {"platform", true},
-    {"platformpluginpath", true},
-    {"platformtheme", true},
-    {"plugin", true},
-    {"qwindowgeometry", true},
-    {"qwindowicon", true},
-    {"qwindowtitle", true},
-    {"session", true},
-    {"display", true},
-    {"geometry", true},
-    {"name", true},
-    {"title", true},
-    {"icon", true},
-    {"style", true},
-    {"stylesheet", true},
-    {"qmljsdebugger", true},
-    {"dialogs", true},
-    {"fontengine", true},
-    {"reverse", false},
-    {"widgetcount", false},
-    {"testability", false},
+    {"platform", "name", "The window system plugin: xcb, wayland, offscreen, ..."},
+    {"platformpluginpath", "path", "Where Qt looks for window system plugins."},
+    {"platformtheme", "name", "The desktop theme Qt follows."},
+    {"plugin", "name", "An input plugin for Qt to load."},
+    {"qwindowgeometry", "geometry", "The main window's size and place (WxH+X+Y)."},
+    {"geometry", "geometry", "The same, on X11."},
+    {"qwindowtitle", "title", "The main window's title."},
+    {"title", "title", "The same, on X11."},
+    {"qwindowicon", "icon", "The main window's icon."},
+    {"icon", "icon", "The same, on X11."},
+    {"display", "display", "The X display, instead of $DISPLAY."},
+    {"name", "name", "The program's name to the X window manager."},
+    {"session", "session", "The desktop session to restore."},
+    {"style", "style", "The widget style."},
+    {"stylesheet", "file", "A style sheet for the widgets."},
+    {"reverse", nullptr, "Lays the windows out right to left."},
+    {"widgetcount", nullptr, "Reports at the end how many widgets were left."},
 };
 
-void addQtOptions(QCommandLineParser &parser)
+// The program's command line, Qt's own options included (shown only with --help-all).
+void describeCommandLine(QCommandLineParser &parser, bool qtOptionsShown)
 {
+    // Qt's own options are single-dash words (-platform NAME); so are the program's, then.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral("A catalogue of books, one record per book."));
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")},
+                      QStringLiteral("Displays help on commandline options.")});
+    parser.addOption(
+        {QStringLiteral("help-all"), QStringLiteral("Displays help including Qt's own options.")});
+    parser.addVersionOption();
+    parser.addOption(
+        {QStringLiteral("self-check"),
+         QStringLiteral("Start, report the window, catalogue and help found, and quit.")});
+    parser.addOption({QStringLiteral("desktop"),
+                      QStringLiteral("Started by the desktop: without FOLDER or FILE, the user's "
+                                     "own catalogue folder.")});
+    parser.addPositionalArgument(
+        QStringLiteral("FOLDER|FILE"),
+        QStringLiteral("The catalogue's folder, or its BOOK.DAT; the current folder if none."),
+        QStringLiteral("[FOLDER|FILE]"));
     for (const QtOption &option : qtOptions) {
-        QCommandLineOption known(QString::fromLatin1(option.name));
-        if (option.takesValue)
-            known.setValueName(QStringLiteral("value"));
-        known.setFlags(QCommandLineOption::HiddenFromHelp);
+        QCommandLineOption known(QString::fromLatin1(option.name),
+                                 QString::fromLatin1(option.description),
+                                 QString::fromLatin1(option.value));
+        if (!qtOptionsShown)
+            known.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(known);
     }
 }
@@ -111,27 +128,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
 
     QCommandLineParser parser;
-    // Qt's own options are single-dash words (-platform NAME); so are the program's, then.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("A catalogue of books, one record per book."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays help on commandline options."));
-    parser.addOption(help);
-    parser.addVersionOption();
-    const QCommandLineOption selfCheck(
-        QStringLiteral("self-check"),
-        QStringLiteral("Start, report the window, catalogue and help found, and quit."));
-    const QCommandLineOption desktop(
-        QStringLiteral("desktop"),
-        QStringLiteral("Started by the desktop: without FOLDER or FILE, the user's own "
-                       "catalogue folder."));
-    parser.addOption(selfCheck);
-    parser.addOption(desktop);
-    parser.addPositionalArgument(
-        QStringLiteral("FOLDER|FILE"),
-        QStringLiteral("The catalogue's folder, or its BOOK.DAT; the current folder if none."),
-        QStringLiteral("[FOLDER|FILE]"));
-    addQtOptions(parser);
+    describeCommandLine(parser, false);
 
     // All of the command line that needs no window is done before the window system starts:
     // over ssh without a display, --help still answers.
@@ -141,10 +138,15 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool parsed = parser.parse(arguments);
-    if (parsed && parser.isSet(help)) {
+    const bool helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
+    if (helpAll || (parsed && parser.isSet(QStringLiteral("help")))) {
+        QCommandLineParser described;
+        describeCommandLine(described, helpAll);
         // Without an application object Qt cannot know the program's name.
-        out << parser.helpText().replace(QStringLiteral("<executable_name>"), arguments.value(0))
-            << "\nQt's own options, such as -platform NAME or -style NAME, are passed on to Qt.\n";
+        out << described.helpText().replace(QStringLiteral("<executable_name>"),
+                                            arguments.value(0));
+        if (!helpAll)
+            out << "\nQt's own options (--help-all) are passed on to Qt.\n";
         return 0;
     }
     if (parsed && parser.isSet(QStringLiteral("version"))) {
@@ -171,7 +173,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.shelfmark.ShelfMark"));
 
     // A check without a person gets a desktop that never waits.
-    const bool unattended = parser.isSet(selfCheck);
+    const bool unattended = parser.isSet(QStringLiteral("self-check"));
     std::unique_ptr<shelfmark::QtPlatform> desktopPlatform;
     shelfmark::UnattendedPlatform *unattendedPlatform = nullptr;
     if (unattended)
@@ -182,7 +184,8 @@ int main(int argc, char *argv[])
     const QStringList given = parser.positionalArguments();
     shelfmark::StartPlace place = shelfmark::findStartPlace(
         given.value(0),
-        parser.isSet(desktop) ? shelfmark::StartMode::Desktop : shelfmark::StartMode::Terminal,
+        parser.isSet(QStringLiteral("desktop")) ? shelfmark::StartMode::Desktop
+                                                : shelfmark::StartMode::Terminal,
         QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME"));
     if (place.ok())
         shelfmark::enterStartPlace(place);

@@ -42,8 +42,11 @@ void TestCommandLine::withoutDisplay_data()
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h, with the options it lists")
         << QStringList{"-h"} << 0 << QStringLiteral("  --self-check   ") << QString();
-    QTest::newRow("--help names Qt's own options")
-        << QStringList{"--help"} << 0 << QStringLiteral("-platform NAME") << QString();
+    QTest::newRow("--help points to Qt's own options")
+        << QStringList{"--help"} << 0 << QStringLiteral("Qt's own options (--help-all)")
+        << QString();
+    QTest::newRow("--help-all lists them")
+        << QStringList{"--help-all"} << 0 << QStringLiteral("  --platform <name>  ") << QString();
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("ShelfMark 1.1\n")
                                << QString();
     QTest::newRow("-v after a folder")
