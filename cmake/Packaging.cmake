@@ -16,7 +16,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "shelfmark-export prints a catalogue as CSV or JSON, checks it, and makes one\n"
     "from CSV.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stripped of their debug symbols (there is no debug package) and of their .comment section.
 set(CPACK_STRIP_FILES ON)
+set(CPACK_SHELFMARK_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

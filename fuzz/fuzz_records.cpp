@@ -4,6 +4,7 @@
 #include "CsvTable.h"
 #include "DataFile.h"
 #include "FieldRule.h"
+#include "RecordReader.h"
 #include "Windows1252.h"
 
 #include <QBuffer>
@@ -100,6 +101,19 @@ void checkFile(QByteArrayView bytes)
             .ok(),
         "scan");
     check(visited == count, "scan visits every record");
+
+    // The streaming reader, as the export tool reads, gives the same records, fed in any
+    // piece sizes a pipe may bring.
+    QFile stream(path);
+    check(stream.open(QIODevice::ReadOnly), "stream open");
+    RecordReader reader(stream);
+    BookRecord streamed;
+    while (reader.next(streamed)) {
+        BookRecord read;
+        check(catalogue.read(qint32(reader.count()), read).ok() && read == streamed, "streamed");
+    }
+    check(!reader.failed() && reader.count() == count && reader.length() == bytes.size(),
+          "stream count");
     if (count > 0) {
         qint32 found = 0;
         BookRecord last;

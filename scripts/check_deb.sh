@@ -2,8 +2,9 @@
 # Builds the Debian package from a build folder and holds it to lintian; installs it as a user
 # would (apt-get install ./shelfmark_*.deb, which brings in what it needs); starts the
 # installed program headless, from its desktop entry with a catalogue as a file manager
-# passes it, and natively on Wayland; checks that the file type names a BOOK.DAT; then removes
-# the package and checks nothing is left.
+# passes it, and natively on Wayland; checks that the file type names a BOOK.DAT and has its
+# icon, and that the installed help's text doubles at the desktop's scale factor 2; then
+# removes the package and checks nothing is left.
 #   check_deb.sh BUILD_DIR
 # Where the check cannot run here it says so and exits 0, except under CI=true, where that is
 # a failure: a green CI run must mean the package was checked.
@@ -58,6 +59,9 @@ lintian --fail-on error,warning --display-info --pedantic "$deb" > "$work/lintia
     || linted=$?
 grep -v '^running with root privileges' "$work/lintian.log" || true
 [ "$linted" = 0 ] || fail "lintian found an error or a warning"
+# Notes the package once had and must not have again.
+! grep -E ': binary-has-unneeded-section ' "$work/lintian.log" \
+    || fail "a packaged program keeps a section it does not need"
 
 echo "== package: install $(basename "$deb")"
 installed=yes
@@ -90,6 +94,13 @@ for name in BOOK.DAT book.dat; do
 done
 grep -q "^$type=org.shelfmark.ShelfMark.desktop;" /usr/share/applications/mimeinfo.cache \
     || fail "the desktop does not offer ShelfMark for $type"
+# Its own icon, which the package brings, at every size the desktop's theme lists.
+icon=application-x-shelfmark-catalogue
+grep -qx "$type:$icon" /usr/share/mime/icons || fail "the file type names no icon of its own"
+for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
+    ls /usr/share/icons/hicolor/$size/mimetypes/$icon.* > /dev/null 2>&1 \
+        || fail "no $size icon for the file type"
+done
 
 echo "== package: start it as the desktop entry does"
 export HOME=$work/home QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
@@ -127,6 +138,10 @@ done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
+
+echo "== package: the installed help at the desktop's scale factor 2"
+bash "$root/tests/help/help_text_scale.sh" "$build/tests/help_text_scale" \
+    /usr/share/shelfmark/help/shelfmark.qhc || fail "the installed help's text does not scale"
 
 echo "== package: natively on Wayland"
 bash "$root/tests/wayland/on_wayland.sh" /usr/bin/shelfmark || fail "the start on Wayland"

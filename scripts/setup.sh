@@ -7,10 +7,11 @@ packages=(
   qt6-base-dev libicu-dev qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools assistant-qt6 qt6-svg-dev
   libqt6svg6
   g++ cmake ninja-build clang-format xvfb xauth xdotool fonts-liberation fonts-liberation2 poppler-utils
+  dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
-  appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin
+  appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin help2man
   shared-mime-info xdg-utils libfile-mimeinfo-perl
-  qt6-wayland weston imagemagick bindfs
+  qt6-wayland weston imagemagick bindfs weasyprint
   fuse3 fusefat exfat-fuse ntfs-3g dosfstools exfatprogs
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )

@@ -2,10 +2,12 @@
 
 #include <QChar>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 #include <QTextStream>
 
 #include <optional>
+#include <utility>
 
 namespace shelfmark::tools {
 
@@ -30,11 +32,13 @@ struct ImportOptions {
     bool ignoreUnknown = false;     // else a column that is no field refuses the import
     QString encoding;               // empty: UTF-8, or what a byte order mark says
     std::optional<QChar> delimiter; // none: taken from the header row
+    // --map COLUMN=FIELD, in the order given: the header name and the field (or "-").
+    QList<std::pair<QString, QString>> maps;
 };
 
 // Writes a new catalogue at outPath from a CSV (or "-", standard input) such as exportCsv
-// writes, or a book list's export (columns in any order, known by the alias table). Nothing
-// is written unless every record is sound.
+// writes, or a book list's export (columns in any order, known by their header names or
+// --map: ImportColumns). Nothing is written unless every record is sound.
 int importCsv(const QString &csvPath, const QString &outPath, const ImportOptions &options,
               QTextStream &out, QTextStream &err);
 

@@ -2,6 +2,8 @@
 
 #include <QFileDevice>
 
+#include <algorithm>
+
 namespace shelfmark::tools {
 namespace {
 
@@ -33,9 +35,15 @@ constexpr qint64 kPieceSize = 1 << 18;
 
 void appendCsvRow(QByteArray &out, const QStringList &values, bool formulaSafe)
 {
+    const bool allEmpty = std::all_of(values.cbegin(), values.cend(),
+                                      [](const QString &value) { return value.isEmpty(); });
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             out.append(',');
+        if (i == 0 && allEmpty) {
+            out.append("\"\"");
+            continue;
+        }
         QString value = values.at(i);
         if (formulaSafe && startsFormula(value))
             value.prepend(u'\'');
@@ -74,16 +82,8 @@ bool CsvReader::fill()
             m_cutCharacter = endsInsideCharacter();
             break;
         }
-        if (!m_decoder) {
-            // A byte order mark names the encoding when none was given.
-            if (bytes.startsWith("\xFF\xFE"))
-                m_decoder.emplace(QStringConverter::Utf16LE);
-            else if (bytes.startsWith("\xFE\xFF"))
-                m_decoder.emplace(QStringConverter::Utf16BE);
-            else
-                m_decoder.emplace(QStringConverter::Utf8);
-            m_encoding = QString::fromLatin1(m_decoder->name());
-        }
+        if (m_byteCount == 0)
+            chooseDecoder(bytes);
         m_byteCount += bytes.size();
         // A character may begin in one piece and end in the next, or not at all: its first
         // bytes may be in the piece before a short last one.
@@ -93,6 +93,37 @@ bool CsvReader::fill()
         m_badBytes = m_badBytes || m_decoder->hasError();
     }
     return m_text.size() > had;
+}
+
+void CsvReader::chooseDecoder(QByteArrayView start)
+{
+    // A byte order mark names the encoding, and wins over one given: a file that starts with
+    // one was written in it, and read otherwise its first header would begin with the mark's
+    // bytes as letters. The first piece of the file holds the mark whole.
+    std::optional<QStringConverter::Encoding> marked;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        marked = QStringConverter::Utf8;
+    else if (start.startsWith("\xFF\xFE"))
+        marked = QStringConverter::Utf16LE;
+    else if (start.startsWith("\xFE\xFF"))
+        marked = QStringConverter::Utf16BE;
+    if (marked && m_decoder) {
+        const QByteArrayView given(m_decoder->name());
+        const QByteArrayView meant(QStringConverter::nameForEncoding(*marked));
+        // "UTF-16" reads either mark itself.
+        if (given == meant || (given == "UTF-16" && meant.startsWith("UTF-16")))
+            return;
+        m_notice = QStringLiteral("the file starts with a %1 byte order mark, so it is read as "
+                                  "%1, not as %2")
+                       .arg(QString::fromLatin1(meant), m_encoding);
+    }
+    if (marked)
+        m_decoder.emplace(*marked);
+    else if (!m_decoder)
+        m_decoder.emplace(QStringConverter::Utf8);
+    else
+        return;
+    m_encoding = QString::fromLatin1(m_decoder->name());
 }
 
 bool CsvReader::endsInsideCharacter() const
@@ -191,10 +222,26 @@ bool CsvReader::next(CsvRow &row)
     const QChar delimiter = *m_delimiter;
     row.line = m_line;
     row.values.clear();
+    row.count = 0;
+    row.cut.clear();
+    row.quoted = false;
     int column = 1;
     for (;;) {
         QString value;
+        qint64 length = 0;
+        int badLine = 0;
+        // A value is kept only up to the limit, so that no value, however long, can take
+        // memory without bound; its length is counted all the same. A run never spans lines,
+        // so the first one holding a character the codec could not read names its line.
+        const auto take = [&](QStringView run) {
+            if (m_badBytes && badLine == 0 && run.contains(QChar::ReplacementCharacter))
+                badLine = m_line;
+            length += run.size();
+            const qsizetype room = m_valueLimit - value.size();
+            value.append(run.left(std::max<qsizetype>(room, 0)));
+        };
         if (!atEnd() && peek() == u'"') {
+            row.quoted = true;
             const int opened = m_line;
             ++m_pos;
             for (;;) {
@@ -207,19 +254,19 @@ bool CsvReader::next(CsvRow &row)
                 while (m_pos < size && text[m_pos] != u'"' && text[m_pos] != u'\r'
                        && text[m_pos] != u'\n')
                     ++m_pos;
-                value.append(QStringView(m_text).mid(start, m_pos - start));
+                take(QStringView(m_text).mid(start, m_pos - start));
                 if (m_pos == size)
                     continue;
                 const QChar c = m_text.at(m_pos++);
                 if (c == u'"') {
                     if (!atEnd() && peek() == u'"') {
-                        value.append(u'"');
+                        take(QStringView(u"\""));
                         ++m_pos;
                         continue;
                     }
                     break;
                 }
-                value.append(c);
+                take(QStringView(&c, 1));
                 // A CR LF inside the value is one line, counted at its LF.
                 if (c == u'\n' || (c == u'\r' && (atEnd() || peek() != u'\n')))
                     ++m_line;
@@ -235,16 +282,20 @@ bool CsvReader::next(CsvRow &row)
                 while (m_pos < size && text[m_pos] != delimiter && text[m_pos] != u'\r'
                        && text[m_pos] != u'\n')
                     ++m_pos;
-                value.append(QStringView(m_text).mid(start, m_pos - start));
+                take(QStringView(m_text).mid(start, m_pos - start));
                 if (m_pos < size)
                     break;
             }
         }
-        if (m_badBytes && value.contains(QChar::ReplacementCharacter))
-            return fail(m_line, column,
+        if (badLine != 0)
+            return fail(badLine, column,
                         QStringLiteral("bytes that are not %1 text (--encoding names another)")
                             .arg(m_encoding));
-        row.values.append(std::move(value));
+        if (length > value.size())
+            row.cut.append({row.count, length});
+        if (row.values.size() < m_valuesLimit)
+            row.values.append(std::move(value));
+        ++row.count;
         if (!atEnd() && peek() == delimiter) {
             ++m_pos;
             ++column;

@@ -1,4 +1,5 @@
 #include "CatalogueTool.h"
+#include "HtmlList.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -13,102 +15,118 @@ using namespace shelfmark::tools;
 
 namespace {
 
-// Read like a manual page, since this is what a user of the tool first sees.
-const char kManual[] = R"(NAME
-    shelfmark-export - a ShelfMark catalogue as CSV or JSON, checked, or made from CSV
+// The manual page is made from this text at build time (help2man), so the two cannot drift:
+// headings end in a colon at the start of a line, options are indented two spaces, and no
+// wrapped line starts with a dash.
+const char kManual[] = R"(Usage: shelfmark-export BOOK.DAT --csv [--safe]
+  or:  shelfmark-export BOOK.DAT --json
+  or:  shelfmark-export BOOK.DAT --check
+  or:  shelfmark-export --from-csv FILE.csv OUT.DAT [OPTION]...
+A ShelfMark catalogue as CSV or JSON, checked, or made from CSV.
 
-SYNOPSIS
-    shelfmark-export BOOK.DAT --csv [--safe]
-    shelfmark-export BOOK.DAT --json
-    shelfmark-export BOOK.DAT --check
-    shelfmark-export --from-csv FILE.csv OUT.DAT [--cut] [--force] [--replace]
-                     [--ignore-unknown] [--encoding NAME] [--delimiter CHAR]
+A ShelfMark catalogue (BOOK.DAT) is a file of 999-byte records of Windows-1252
+text. This tool reads one without changing it, or writes a new one. It reads and
+writes record by record, so a catalogue of any size takes the same small memory.
+A file name of - is standard input, which may be a pipe.
 
-DESCRIPTION
-    A ShelfMark catalogue (BOOK.DAT) is a file of 999-byte records of Windows-1252 text.
-    This tool reads one without changing it, or writes a new one. It reads and writes
-    record by record, so a catalogue of any size takes the same small memory. A file
-    name of - is standard input (a pipe will do).
+A catalogue exported with --csv and read back with --from-csv is the same, byte
+for byte, as the one ShelfMark wrote.
 
-    --csv   Prints every record as CSV (RFC 4180) in UTF-8 on standard output: a header
-            row Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price, then one
-            row per record in file order, each ending in CR LF. A value is quoted when it
-            holds a comma, a quote or a line break, or starts with a space. The padding
-            spaces after a value are left out; a line break stays as it is stored (CR LF).
+Modes:
+  --csv             Prints every record as CSV (RFC 4180) in UTF-8 on standard
+                    output: a header row of the nine field names (Title, Author,
+                    Year, Publisher, Description, ISBN, Type, Pages, Price, with
+                    no blanks), then one row per record in file order, each
+                    ending in CR LF. A value is quoted when it holds a comma, a
+                    quote or a line break, or starts with a space. The padding
+                    spaces after a value are left out; a line break stays as it
+                    is stored (CR LF).
+  --json            Prints the same records as a JSON array of objects, one per
+                    record, with the nine field names as keys, in the order of
+                    the fields.
+  --check           Reports every byte that ShelfMark never writes (a NUL, or a
+                    line break byte outside a CR LF pair), the number of
+                    records, and bytes at the end that do not make a whole
+                    record.
+  --from-csv FILE.csv OUT.DAT
+                    Writes a new catalogue OUT.DAT from a CSV file such as --csv
+                    prints, or a book list exported from elsewhere: see
+                    Importing a CSV.
 
-    --json  Prints the same records as a JSON array of objects, one per record, with the
-            nine field names as keys, in the order of the fields.
+Importing a CSV:
+  The header row names the columns, in any order; a field with no column stays
+  empty, but a Title column is needed. Besides the nine field names, a header
+  may call Year "Year Published" or "Original Publication Year", and Pages
+  "Number of Pages" or "No. of pages"; letter case and blanks around a name do
+  not matter. A second column for the same field is refused, as is a column that
+  is no field, unless --ignore-unknown skips them (of two columns for one field,
+  it keeps the first). A column with no name (a comma at the end of every line)
+  is skipped when it holds nothing.
 
-    --check Reports every byte that ShelfMark never writes (a NUL, or a line break byte
-            outside a CR LF pair), the number of records, and bytes at the end that do
-            not make a whole record.
+  The file is UTF-8 unless --encoding names another or it starts with a UTF-16
+  or UTF-8 byte order mark. The values are separated by commas, or by semicolons
+  or TABs when the header row holds that one of the three and neither of the
+  others; --delimiter names another. Rows may end in CR LF, LF or CR. Text is
+  brought to Unicode's composed form (NFC) first, so an accent written as a
+  combining mark counts as the one letter it makes.
 
-    --from-csv FILE.csv OUT.DAT
-            Writes a new catalogue OUT.DAT from a CSV file such as --csv prints, or a book
-            list exported from elsewhere. The header row names the columns, in any order;
-            a field with no column stays empty, but a Title column is needed. Besides the
-            nine field names, these header names are known (letter case and blanks around
-            them do not matter):
-                Year Published, Original Publication Year   -> Year
-                Number of Pages, No. of pages                 -> Pages
-            A second column for the same field is refused, as is a column that is no
-            field, unless --ignore-unknown skips them. A column with no name (a comma at
-            the end of every line) is skipped when it holds nothing.
-            The file is UTF-8 unless --encoding names another or it starts with a UTF-16
-            or UTF-8 byte order mark. The values are separated by commas, or by the
-            semicolon or TAB the header row uses when it has no comma (see --delimiter).
-            Rows may end in CR LF, LF or CR. Text is brought to Unicode's composed form
-            (NFC) first, so an accent written as a combining mark counts as the one
-            letter. Each value must be Windows-1252 text that fits its field: Title 70
-            bytes, Author 100, Year 4, Publisher 100, Description 650, ISBN 20, Type 30,
-            Pages 10, Price 15. A line break (CR LF, LF or CR) is stored as CR LF and
-            counts two bytes; a NUL is left out, and said so. Every record that breaks a
-            rule is named with its line and column, and then nothing is written. The new
-            file has no name until it is complete and synced; then it takes the name
-            OUT.DAT. Killed at any moment, the tool leaves either nothing or the finished
-            file, but for a hidden .OUT.DAT.shelfmark-export-PID.tmp in two cases (a file
-            system that cannot make a file without a name, and the moment before an
-            existing OUT.DAT is replaced), which the next import to OUT.DAT removes.
+  Each value must be Windows-1252 text that fits its field: Title 70 bytes,
+  Author 100, Year 4, Publisher 100, Description 650, ISBN 20, Type 30, Pages
+  10, Price 15. A line break (CR LF, LF or CR) is stored as CR LF and counts two
+  bytes; a NUL is left out, and said so. Every record that breaks a rule is
+  named with its line and column, and then nothing is written.
 
-    A catalogue exported with --csv and read back with --from-csv is the same, byte for
-    byte, as the one ShelfMark wrote.
+  The new file has no name until it is complete and synced; then it takes the
+  name OUT.DAT. Killed at any moment, the tool leaves either nothing or the
+  finished file, but for a hidden .OUT.DAT.shelfmark-export-PID.tmp beside
+  OUT.DAT in two cases: on a file system that cannot make a file without a name
+  (it is written under that name there), and in the moment before an existing
+  OUT.DAT is replaced. The next import to OUT.DAT removes it once that process
+  is gone.
 
-OPTIONS
-    --safe  With --csv: a value that starts with =, +, -, @, TAB or CR gets a ' in front,
-            so that a spreadsheet shows it as text rather than running it as a formula.
-            Off by default, because such a CSV no longer reads back byte for byte.
-    --cut   With --from-csv: a value longer than its field is cut to the field's width
-            (and named) instead of refusing the record; a line break is never cut in half.
-    --force With --from-csv: replaces OUT.DAT if it exists; without it, an existing
-            file is never touched. A catalogue a ShelfMark window holds open for changes
-            is never replaced (exit 2); while the rows are read, the tool holds it itself.
-    --replace
-            With --from-csv: a character Windows-1252 cannot hold is stored as "?", as
-            ShelfMark's boxes store it (and named), instead of refusing the record.
-    --ignore-unknown
-            With --from-csv: skips the columns that are no field of a record.
-    --encoding NAME
-            With --from-csv: the CSV's character set, any name Qt knows: utf-8,
-            windows-1252 (what spreadsheets call ANSI), latin1, utf-16 (after its byte
-            order mark, else little-endian), utf-16le, utf-16be and more.
-    --delimiter CHAR
-            With --from-csv: the character between values, such as , or ; or tab.
-    -h, --help
-            Prints this text.
-    -v, --version
-            Prints the version.
+Exit status:
+  0   success; with --check, the catalogue is sound
+  1   --check found damage, or --from-csv refused records (nothing was written)
+  2   wrong arguments, or a file could not be read or written, standard output
+      included (the reason is printed)
 
-EXIT STATUS
-    0   success; with --check, the catalogue is sound
-    1   --check found damage, or --from-csv refused records (nothing was written)
-    2   wrong arguments, or a file could not be read or written, standard output
-        included (the reason is printed)
+Options:
+  --safe            With --csv: a value that starts with =, +, -, @, TAB or CR
+                    gets a ' in front, so that a spreadsheet shows it as text
+                    instead of running it as a formula (as OWASP advises for CSV
+                    files opened in spreadsheets). Off by default, because such
+                    a file no longer reads back byte for byte: the ' becomes
+                    part of the value.
+  --cut             With --from-csv: a value longer than its field is cut to the
+                    field's width (and named) instead of refusing the record; a
+                    line break is never cut in half.
+  --force           With --from-csv: replaces OUT.DAT if it exists; without it,
+                    an existing file is never touched. A catalogue that a
+                    ShelfMark window holds open for changes is never replaced,
+                    even so: the tool names the process that holds it and exits
+                    with 2. While it reads the rows, the tool holds the
+                    catalogue itself, so a window opened meanwhile opens it for
+                    reading only and nothing typed there can be replaced.
+  --replace         With --from-csv: a character that Windows-1252 cannot hold
+                    is stored as "?", as ShelfMark's boxes store it, and named,
+                    instead of refusing the record.
+  --ignore-unknown  With --from-csv: skips the columns that are no field of a
+                    record, and a second column for the same field.
+  --encoding NAME   With --from-csv: the CSV's character set, any name Qt knows:
+                    utf-8, windows-1252 (what spreadsheets call ANSI), latin1,
+                    utf-16 (after its byte order mark, else little-endian),
+                    utf-16le, utf-16be and more.
+  --delimiter CHAR  With --from-csv: the character between values, such as , or
+                    ; or the word tab.
+  -h, --help        Prints this help.
+  -v, --version     Prints the version.
 
-EXAMPLES
-    shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
-    shelfmark-export --from-csv books.csv NEW.DAT
-    shelfmark-export --from-csv --encoding windows-1252 --ignore-unknown list.csv NEW.DAT
-    shelfmark-export NEW.DAT --check
+Examples:
+  $ shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
+  $ shelfmark-export --from-csv books.csv NEW.DAT
+  $ shelfmark-export --from-csv --ignore-unknown booklist.csv NEW.DAT
+  $ shelfmark-export --from-csv --encoding windows-1252 list.csv NEW.DAT
+  $ shelfmark-export NEW.DAT --check
 )";
 
 int usageError(QTextStream &err, const QString &message)
@@ -129,9 +147,7 @@ std::optional<QChar> delimiterNamed(const QString &name)
     return name.front();
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int runTool(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("shelfmark-export"));
@@ -160,6 +176,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
     const QCommandLineOption csv(QStringLiteral("csv"), QString());
     const QCommandLineOption json(QStringLiteral("json"), QString());
+    const QCommandLineOption html(QStringLiteral("html"), QString());
     const QCommandLineOption check(QStringLiteral("check"), QString());
     const QCommandLineOption fromCsv(QStringLiteral("from-csv"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption safe(QStringLiteral("safe"), QString());
@@ -171,8 +188,9 @@ int main(int argc, char *argv[])
                                       QStringLiteral("NAME"));
     const QCommandLineOption delimiter(QStringLiteral("delimiter"), QString(),
                                        QStringLiteral("CHAR"));
-    parser.addOptions({help, version, csv, json, check, fromCsv, safe, cut, force, replace,
-                       ignoreUnknown, encoding, delimiter});
+    const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("COLUMN=FIELD"));
+    parser.addOptions({help, version, csv, json, html, check, fromCsv, safe, cut, force, replace,
+                       ignoreUnknown, encoding, delimiter, map});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -185,10 +203,11 @@ int main(int argc, char *argv[])
     }
 
     const QStringList files = parser.positionalArguments();
-    const int modes = int(parser.isSet(csv)) + int(parser.isSet(json)) + int(parser.isSet(check))
-                      + int(parser.isSet(fromCsv));
+    const int modes = int(parser.isSet(csv)) + int(parser.isSet(json)) + int(parser.isSet(html))
+                      + int(parser.isSet(check)) + int(parser.isSet(fromCsv));
     if (modes != 1)
-        return usageError(err, QStringLiteral("give one of --csv, --json, --check, --from-csv"));
+        return usageError(err,
+                          QStringLiteral("give one of --csv, --json, --html, --check, --from-csv"));
     if (parser.isSet(safe) && !parser.isSet(csv))
         return usageError(err, QStringLiteral("--safe goes with --csv"));
     if (parser.isSet(fromCsv)) {
@@ -205,10 +224,26 @@ int main(int argc, char *argv[])
             if (!options.delimiter)
                 return usageError(err, QStringLiteral("--delimiter takes one character, or tab"));
         }
-        return finished(importCsv(parser.value(fromCsv), files.first(), options, out, err));
+        for (const QString &given : parser.values(map)) {
+            // A header name may hold "=", a field name never does.
+            const qsizetype split = given.lastIndexOf(u'=');
+            if (split < 0)
+                return usageError(
+                    err, QStringLiteral("--map takes COLUMN=FIELD, not \"%1\"").arg(given));
+            options.maps.append({given.left(split), given.mid(split + 1)});
+        }
+        const int imported = importCsv(parser.value(fromCsv), files.first(), options, out, err);
+        // The catalogue is whole even when its report could not be printed: say so, since
+        // a run again without --force would refuse the file now there.
+        if (imported == ExitOk && finished(ExitOk) != ExitOk) {
+            err << "shelfmark-export: " << files.first()
+                << " was written in full; only the report of it could not be printed\n";
+            return ExitFailed;
+        }
+        return finished(imported);
     }
     for (const QCommandLineOption *importOnly :
-         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter}) {
+         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter, &map}) {
         if (parser.isSet(*importOnly))
             return usageError(
                 err,
@@ -219,6 +254,22 @@ int main(int argc, char *argv[])
     if (parser.isSet(check))
         return finished(checkCatalogue(files.first(), out, err));
     out.flush();
+    if (parser.isSet(html))
+        return exportHtml(files.first(), stdoutFile, err);
     return parser.isSet(csv) ? exportCsv(files.first(), stdoutFile, err, parser.isSet(safe))
                              : exportJson(files.first(), stdoutFile, err);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Memory that cannot be had is a failure like any other: said, never an abort. A new
+    // catalogue is not given its name until it is whole, so nothing half made is left.
+    try {
+        return runTool(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fputs("shelfmark-export: not enough memory; nothing was written\n", stderr);
+        return ExitFailed;
+    }
 }

@@ -284,7 +284,7 @@ void ShowSortedIndex(RecordWindow &window)
     }
     SortDialog dialog(window.platform(), window.dialogParent());
     dialog.setTitles(titles);
-    dialog.lblLabel->setText(QStringLiteral("Sorted Index:"));
+    dialog.setCaption(QStringLiteral("Sorted Index:"));
     dialog.lblStatus->setText(QStringLiteral("Total record(s): ")
                               + QString::number(catalogue.count()));
     showTitleList(window, dialog);
@@ -335,8 +335,7 @@ void ShowRecordsByType(RecordWindow &window)
     }
     SortDialog dialog(window.platform(), window.dialogParent());
     dialog.setTitles(titles);
-    dialog.lblLabel->setText(QStringLiteral("Sorted Index by Type (") + chosen
-                             + QStringLiteral(") :"));
+    dialog.setCaption(QStringLiteral("Sorted Index by Type (") + chosen + QStringLiteral(") :"));
     dialog.lblStatus->setText(QString::number(titles.size())
                               + (titles.size() == 1 ? QStringLiteral(" record found.")
                                                     : QStringLiteral(" records found.")));

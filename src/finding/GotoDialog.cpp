@@ -48,6 +48,7 @@ GotoDialog::GotoDialog(Platform &platform, QWidget *parent)
     cboGoto->setModel(m_numbers);
     cboGoto->setGeometry(twipsRect(1920, 2040, 1215, 300));
     setBackgroundColor(cboGoto, colors::lightGray);
+    nameByCaption(*caption, *cboGoto);
 
     cmdOk = addButton(QStringLiteral("cmdOk"), QStringLiteral("&OK"), QRect(480, 2760, 1100, 500));
     Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("&Help"),

@@ -56,7 +56,8 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
         setTextColor(box, darkBlue);
         const BoxPlace &place = boxPlaces[i];
         box->setGeometry(twipsRect(place.left, place.top, place.width, 255));
-        connect(box, &QCheckBox::clicked, this, [this, box] { boxClicked(box); });
+        // Toggled, not clicked: a screen reader's toggle action switches a box without a click.
+        connect(box, &QCheckBox::toggled, this, [this, box] { boxClicked(box); });
         checkBoxes[i] = box;
     }
 
@@ -77,6 +78,7 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
     txtSearch->setTabChangesFocus(true);
     setTextColor(txtSearch, darkBlue);
     txtSearch->hide();
+    nameByCaption(*lblSearchFor, *txtSearch);
 
     Command1 = addButton(QStringLiteral("Command1"), QStringLiteral("&Search"),
                          QRect(240, 4800, 1100, 500));

@@ -1,5 +1,6 @@
 #include "SearchMatch.h"
 
+#include "FieldNames.h"
 #include "Windows1252.h"
 
 #include <QString>
@@ -11,11 +12,12 @@ namespace shelfmark {
 std::span<const SearchMode> searchModes()
 {
     static const SearchMode modes[] = {
-        {"chkTitle", "Title", Field::Title, true, false, false},
-        {"chkAuthor", "Author", Field::Author, true, true, false},
-        {"chkPublisher", "Publisher", Field::Publisher, true, true, false},
-        {"chkISBN", "ISBN", Field::ISBN, true, false, false},
-        {"chkDescription", "Description", Field::Description, false, true, true},
+        {"chkTitle", fieldNames(Field::Title).caption, Field::Title, true, false, false},
+        {"chkAuthor", fieldNames(Field::Author).caption, Field::Author, true, true, false},
+        {"chkPublisher", fieldNames(Field::Publisher).caption, Field::Publisher, true, true, false},
+        {"chkISBN", fieldNames(Field::ISBN).caption, Field::ISBN, true, false, false},
+        {"chkDescription", fieldNames(Field::Description).caption, Field::Description, false, true,
+         true},
         {"chkTitleKey", "Title keyword", Field::Title, false, true, true},
         {"chkAuthorKey", "Author keyword", Field::Author, false, true, true},
         {"chkPublisherKey", "Publisher keyword", Field::Publisher, false, true, true},

@@ -15,11 +15,6 @@ namespace shelfmark {
 
 class Platform;
 
-// The order of the title list: a dictionary order, letter case ignored and accents counting
-// only between otherwise equal titles; titles that still compare equal keep the order they
-// were added in (file order), so the listing is the same on every run and every machine.
-QStringList sortedTitles(const QStringList &titles);
-
 // frmSort: a sorted list of titles to choose one from, with a heading and a count line that
 // the command sets. Show and a double-click keep the choice; Cancel leaves none.
 class SortDialog : public DialogFrame
@@ -34,6 +29,8 @@ public:
     QStringList titles() const;
     // The selected title, none after Cancel.
     std::optional<QString> chosenTitle() const;
+    // The heading above the list, which also names the list.
+    void setCaption(const QString &caption);
 
     QLabel *lblLabel = nullptr;
     QListView *lstSort = nullptr;

@@ -1,6 +1,7 @@
 #include "TypeDialog.h"
 
 #include "Colors.h"
+#include "PlainLabel.h"
 #include "Twips.h"
 #include "TypeList.h"
 
@@ -20,14 +21,16 @@ TypeDialog::TypeDialog(Platform &platform, QWidget *parent)
     banner->setScaledContents(true);
     addIcon(QStringLiteral("Image2"), QStringLiteral(":/images/dlg-type.svg"),
             QRect(480, 360, 510, 510));
-    addHeading(QStringLiteral("Label1"), QStringLiteral("Display Type"),
-               QRect(1100, 360, 2535, 495));
+    QLabel *heading = addHeading(QStringLiteral("Label1"), QStringLiteral("Display Type"),
+                                 QRect(1100, 360, 2535, 495));
 
     cboType = new QComboBox(this);
     cboType->setObjectName(QStringLiteral("cboType"));
     cboType->setEditable(false);
     cboType->setGeometry(twipsRect(720, 1200, 2535, 300));
     setBackgroundColor(cboType, colors::lightGray);
+    // The list has no caption of its own: the heading says what it chooses.
+    nameByCaption(*heading, *cboType);
     cboType->addItems(TypeList());
     cboType->setCurrentIndex(-1);
 

@@ -33,12 +33,15 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
                         QRect(1200, 360, 1455, 495));
 
     const QFont captionFont = programFont(Face::Serif, 9.75, true);
-    auto caption = [&](const char *name, const char *text, int left, int top, int width) {
+    // Each caption names the box it stands beside.
+    auto caption = [&](const char *name, const char *text, int left, int top, int width,
+                       QWidget *box) {
         auto *label = new PlainLabel(QString::fromLatin1(text), this);
         label->setObjectName(QString::fromLatin1(name));
         label->setFont(captionFont);
         setTextColor(label, colors::darkRed);
         label->setGeometry(twipsRect(left, top, width, 255));
+        nameByCaption(*label, *box);
     };
     auto lineBox = [&](const char *name, Field field, int left, int top, int width) {
         auto *box = new QLineEdit(this);
@@ -59,29 +62,29 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     };
 
     txtTitle = lineBox("txtTitle", Field::Title, 1560, 1200, 4695);
-    caption("lblTitle", "Title:", 240, 1320, 1335);
+    caption("lblTitle", "Title:", 240, 1320, 1335, txtTitle);
     txtAuthor = lineBox("txtAuthor", Field::Author, 1560, 1800, 2655);
-    caption("lblAuthor", "Author:", 240, 1920, 1335);
+    caption("lblAuthor", "Author:", 240, 1920, 1335, txtAuthor);
     cboYear = comboBox("cboYear", true, 4920, 1800, 1215);
-    caption("lblYear", "Year:", 4320, 1800, 735);
+    caption("lblYear", "Year:", 4320, 1800, 735, cboYear);
     txtPublisher = lineBox("txtPublisher", Field::Publisher, 1560, 2400, 4695);
-    caption("lblPublisher", "Publisher:", 240, 2520, 1335);
+    caption("lblPublisher", "Publisher:", 240, 2520, 1335, txtPublisher);
 
     txtDescription = new FieldBox(fieldWidth(Field::Description), this);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
     txtDescription->setGeometry(twipsRect(1560, 3000, 4695, 1215));
     txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setBackgroundColor(txtDescription, Qt::white);
-    caption("lblDescription", "Description:", 240, 3120, 1335);
+    caption("lblDescription", "Description:", 240, 3120, 1335, txtDescription);
 
     txtISBN = lineBox("txtISBN", Field::ISBN, 1560, 4440, 2535);
-    caption("lblISBN", "ISBN:", 240, 4560, 1335);
+    caption("lblISBN", "ISBN:", 240, 4560, 1335, txtISBN);
     txtPages = lineBox("txtPages", Field::Pages, 5520, 4440, 735);
-    caption("lblPages", "No. of pages:", 4200, 4560, 1335);
+    caption("lblPages", "No. of pages:", 4200, 4560, 1335, txtPages);
     cboType = comboBox("cboType", false, 1560, 5040, 2535);
-    caption("lblType", "Type:", 240, 5040, 1335);
+    caption("lblType", "Type:", 240, 5040, 1335, cboType);
     txtPrice = lineBox("txtPrice", Field::Price, 4920, 5040, 1335);
-    caption("lblPrice", "Price:", 4200, 5160, 1335);
+    caption("lblPrice", "Price:", 4200, 5160, 1335, txtPrice);
 
     Command1 =
         addButton(QStringLiteral("Command1"), QStringLiteral("&Add"), QRect(1440, 5760, 1100, 495));

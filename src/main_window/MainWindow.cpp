@@ -11,6 +11,7 @@
 #include "AboutBox.h"
 #include "EventLabel.h"
 #include "FieldBox.h"
+#include "FileChange.h"
 #include "FindingCommands.h"
 #include "HelpTopics.h"
 #include "IndexList.h"
@@ -169,7 +170,12 @@ bool MainWindow::confirmUnchanged(const QString &consequence, Unchanged what)
 {
     if (m_readingAgain)
         return true;
-    if (report(checkUnchanged(consequence, what)))
+    return readAgainUnless(checkUnchanged(consequence, what));
+}
+
+bool MainWindow::readAgainUnless(const IoResult &checked)
+{
+    if (report(checked))
         return true;
     m_readingAgain = true;
     ReopenDataFile();
@@ -262,27 +268,19 @@ void MainWindow::DisableRecordCommands() { setRecordCommandsEnabled(false); }
 
 bool MainWindow::followFile()
 {
-    if (m_lookedThisStep)
+    // One look a step: its list refresh and the pick that ends it take its word. A catalogue
+    // being read again is read whatever the look would say.
+    if (m_lookedThisStep || m_readingAgain)
         return true;
+    const FileChange change = m_catalogue.look();
     // A file replaced, removed or made longer or shorter by another program is said once and
     // read again from its first record, as before a write; a change in place only refreshes.
-    if (!confirmUnchanged(QStringLiteral("It is read again and shown from its first record."),
-                          Unchanged::File))
+    if (!readAgainUnless(
+            withConsequence(change.asResult(m_catalogue.name(), m_catalogue.count()),
+                            QStringLiteral("It is read again and shown from its first record."))))
         return false;
-    const bool hadRecords = m_catalogue.count() > 0;
-    bool changed = true;
-    report(m_catalogue.followFile(changed));
-    if (!changed)
-        return true;
-    m_listHoldsFile = false;
-    if (hadRecords && m_catalogue.count() == 0) {
-        // Another program emptied the file: nothing is left to show or to write back.
-        for (FieldBox *box : m_ui.boxes)
-            box->setText(QString());
-        forgetShownRecord();
-        m_ui.lblRecord->clear();
-        DisableRecordCommands();
-    }
+    if (change.kind != FileChange::Kind::Unchanged)
+        m_listHoldsFile = false;
     return true;
 }
 
@@ -295,6 +293,7 @@ IoResult MainWindow::followWithList(bool *readAgain)
     // Nothing can have changed the file since the list took its titles.
     if (m_listHoldsFile)
         return IoResult::success();
+    m_catalogue.restartWatch();
     QList<qsizetype> changed;
     const IoResult result = m_catalogue.readTitleSlots(m_ui.lstContents->titleSlots(), &changed);
     m_ui.lstContents->titleSlotsChanged(changed);
@@ -351,9 +350,10 @@ void MainWindow::PickFromIndexList()
 
 const TitleSlots *MainWindow::titlesAsInFile()
 {
-    // Only the list's own titles, and only when the file is still the one they came from: a
-    // file replaced or resized is told by the pick, after the list, as it always was.
-    if (!m_listHoldsFile || !m_catalogue.checkUnchanged() || !followFile() || !m_listHoldsFile)
+    // Only the list's own titles, and only when the look says nothing can have changed the
+    // file since they were read: a file replaced or resized is told by the pick, after the
+    // list, as it always was, and a change in place by the list refresh that comes with it.
+    if (!m_listHoldsFile || m_catalogue.look().kind != FileChange::Kind::Unchanged)
         return nullptr;
     const TitleSlots &titles = m_ui.lstContents->titleSlots();
     return titles.count() == m_catalogue.count() ? &titles : nullptr;
@@ -404,17 +404,12 @@ void MainWindow::selectWithinList(int row)
 
 void MainWindow::moveRecord(Move move, void (MainWindow::*command)())
 {
-    // The count follows the file: another program may have made it longer or shorter.
-    if (!followFile())
+    // Another program may have made the file longer or shorter, or put another in its place.
+    if (!followFile() || m_catalogue.count() == 0)
         return;
     // One look a step: where every look says the file may have changed (a network file
     // system), the list refresh and the pick would each read the whole file again.
     const QScopedValueRollback<bool> oneLook(m_lookedThisStep, true);
-    if (m_catalogue.count() == 0) {
-        // Another program emptied it: the list goes with the records.
-        FillIndexList();
-        return;
-    }
     const bool towardsEnd = move == Move::Next || move == Move::Last;
     const bool jump = move == Move::First || move == Move::Last;
     const qint32 edge = towardsEnd ? m_catalogue.count() : 1;

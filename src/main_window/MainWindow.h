@@ -114,9 +114,12 @@ private:
     void keepRoomForTheIndicator();
     void toggleTypeBox();
     void selectWithinList(int row);
-    // Brings the count in line with the file at the start of a step (Catalogue::followFile).
-    // False when the file was read again from its first record: the step goes no further.
+    // The look at the start of a step (Catalogue::look): a file another program replaced,
+    // removed or resized is said and read again from its first record, and the result is
+    // false: the step goes no further. A change in place leaves the list to be read again.
     bool followFile();
+    // Reports checked when it failed and reads the catalogue again from its first record.
+    bool readAgainUnless(const IoResult &checked);
     // followFile(), then the titles read into the list when the file may have changed.
     // readAgain, when given, is set when the file was read again from its first record.
     IoResult followWithList(bool *readAgain = nullptr);

@@ -1,11 +1,14 @@
 #include "MainWindowUi.h"
 
+#include "ButtonPanel.h"
 #include "Colors.h"
 #include "CommandTable.h"
 #include "EventLabel.h"
 #include "FieldBox.h"
+#include "FieldNames.h"
 #include "Fonts.h"
 #include "IndexList.h"
+#include "PictureButton.h"
 #include "PushButton.h"
 #include "ShapeOutline.h"
 #include "Twips.h"
@@ -47,21 +50,20 @@ struct FieldEntry {
     Field field;
     const char *box;
     int label; // index of its caption lblLabel(n)
-    const char *caption;
     int labelLeft, labelTop;
     int left, top, width, height;
 };
 
 constexpr FieldEntry kFieldEntries[] = {
-    {Field::Title, "txtTitle", 0, "Title", 4200, 90, 4200, 360, 5055, 375},
-    {Field::Author, "txtAuthor", 1, "Author", 4200, 810, 4200, 1080, 3855, 375},
-    {Field::Year, "txtYear", 3, "Year", 8280, 810, 8280, 1080, 975, 375},
-    {Field::Publisher, "txtPublisher", 2, "Publisher", 4200, 1530, 4200, 1800, 5055, 615},
-    {Field::Description, "txtDescription", 4, "Description", 4200, 2490, 4200, 2760, 5055, 1455},
-    {Field::ISBN, "txtISBN", 5, "ISBN", 4200, 4290, 4200, 4560, 5055, 375},
-    {Field::Type, "txtType", 6, "Type", 4200, 5010, 4200, 5280, 2175, 375},
-    {Field::Pages, "txtPages", 7, "No. of pages", 6600, 5010, 6600, 5280, 1215, 375},
-    {Field::Price, "txtPrice", 9, "Price", 8040, 5010, 8040, 5280, 1215, 375},
+    {Field::Title, "txtTitle", 0, 4200, 90, 4200, 360, 5055, 375},
+    {Field::Author, "txtAuthor", 1, 4200, 810, 4200, 1080, 3855, 375},
+    {Field::Year, "txtYear", 3, 8280, 810, 8280, 1080, 975, 375},
+    {Field::Publisher, "txtPublisher", 2, 4200, 1530, 4200, 1800, 5055, 615},
+    {Field::Description, "txtDescription", 4, 4200, 2490, 4200, 2760, 5055, 1455},
+    {Field::ISBN, "txtISBN", 5, 4200, 4290, 4200, 4560, 5055, 375},
+    {Field::Type, "txtType", 6, 4200, 5010, 4200, 5280, 2175, 375},
+    {Field::Pages, "txtPages", 7, 6600, 5010, 6600, 5280, 1215, 375},
+    {Field::Price, "txtPrice", 9, 8040, 5010, 8040, 5280, 1215, 375},
 };
 
 } // namespace
@@ -128,7 +130,10 @@ void MainWindowUi::build(QMainWindow *window)
 
 void MainWindowUi::buildToolbar()
 {
-    picToolbar = makeLabel(canvas, QStringLiteral("picToolbar"), twipsRect(360, 1800, 3375, 975));
+    // The panel is a toolbar to the keyboard and to assistive technology.
+    picToolbar = new ButtonPanel(canvas);
+    picToolbar->setObjectName(QStringLiteral("picToolbar"));
+    picToolbar->setGeometry(twipsRect(360, 1800, 3375, 975));
     setBackgroundColor(picToolbar, colors::lightGray);
     picToolbar->setAccessibleName(QStringLiteral("Toolbar"));
 
@@ -149,8 +154,9 @@ void MainWindowUi::buildToolbar()
                                   base + QStringLiteral("-down.svg"), at);
         button.down->hide();
         // The button starts with the released picture of its Up holder.
-        button.button =
-            makePicture(picToolbar, QStringLiteral("img%1").arg(button.name), QString(), at);
+        button.button = new PictureButton(picToolbar);
+        button.button->setObjectName(QStringLiteral("img%1").arg(button.name));
+        button.button->setGeometry(at);
         button.button->setPixmap(button.up->pixmap());
         button.hint = QString::fromLatin1(entry.hint);
         // A screen reader says what the hover caption and the status hint show.
@@ -187,8 +193,9 @@ void MainWindowUi::buildFields()
     };
 
     for (const FieldEntry &entry : kFieldEntries) {
-        EventLabel *caption = makeCaption(entry.label, QString::fromLatin1(entry.caption),
-                                          entry.labelLeft, entry.labelTop);
+        EventLabel *caption =
+            makeCaption(entry.label, QString::fromLatin1(fieldNames(entry.field).caption),
+                        entry.labelLeft, entry.labelTop);
         const QRect geometry = twipsRect(entry.left, entry.top, entry.width, entry.height);
         auto *shape = new ShapeOutline(colors::darkGray, 2, canvas);
         shape->setObjectName(QStringLiteral("Shape%1").arg(static_cast<int>(entry.field) + 1));

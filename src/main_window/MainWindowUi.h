@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BookRecord.h"
+#include "ButtonPanel.h"
+#include "PictureButton.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +29,7 @@ struct Command;
 struct ToolbarButton {
     const Command *command = nullptr; // its row of the command table
     QString name;                     // "Add": imgAdd, imgAddUp, imgAddDown, lblAdd
-    EventLabel *button = nullptr;
+    PictureButton *button = nullptr;
     EventLabel *up = nullptr;
     EventLabel *down = nullptr;
     EventLabel *caption = nullptr;
@@ -49,7 +51,7 @@ public:
     QWidget *canvas = nullptr;
     EventLabel *imgLogo = nullptr;
     EventLabel *imgLogo2 = nullptr;
-    EventLabel *picToolbar = nullptr;
+    ButtonPanel *picToolbar = nullptr;
     std::array<ToolbarButton, 14> toolbar;
     std::array<EventLabel *, 10> lblLabel{};
     std::array<FieldBox *, FieldCount> boxes{};

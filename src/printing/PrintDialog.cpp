@@ -1,6 +1,7 @@
 #include "PrintDialog.h"
 
 #include "Colors.h"
+#include "FieldNames.h"
 #include "Fonts.h"
 #include "PlainLabel.h"
 #include "Twips.h"
@@ -82,6 +83,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     for (int copies = 1; copies <= 20; ++copies)
         cboCopies->addItem(QString::number(copies));
     cboCopies->setCurrentIndex(0);
+    nameByCaption(*lblPrint2, *cboCopies);
 
     lblPrint3 = label("lblPrint3", "Record:", QRect(2880, 1890, 735, 255));
     lblPrint3->setEnabled(false);
@@ -90,17 +92,19 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
     txtRecord->setGeometry(twipsRect(2880, 2130, 975, 285));
     setBackgroundColor(txtRecord, colors::lightGray);
     txtRecord->setEnabled(false);
+    nameByCaption(*lblPrint3, *txtRecord);
 
     fraChoice = frame("fraChoice", "Include:", QRect(360, 2520, 3735, 2295));
-    chkTitle = choice("chkTitle", "Title", 240, 360, 1095);
-    chkAuthor = choice("chkAuthor", "Author", 240, 720, 1095);
-    chkYear = choice("chkYear", "Year", 240, 1080, 1095);
-    chkPublisher = choice("chkPublisher", "Publisher", 240, 1440, 1095);
-    chkDescription = choice("chkDescription", "Description", 240, 1800, 1335);
-    chkISBN = choice("chkISBN", "ISBN", 2160, 360, 1095);
-    chkType = choice("chkType", "Type", 2160, 720, 1095);
-    chkPages = choice("chkPages", "No. of pages", 2160, 1080, 1455);
-    chkPrice = choice("chkPrice", "Price", 2160, 1440, 1095);
+    chkTitle = choice("chkTitle", fieldNames(Field::Title).caption, 240, 360, 1095);
+    chkAuthor = choice("chkAuthor", fieldNames(Field::Author).caption, 240, 720, 1095);
+    chkYear = choice("chkYear", fieldNames(Field::Year).caption, 240, 1080, 1095);
+    chkPublisher = choice("chkPublisher", fieldNames(Field::Publisher).caption, 240, 1440, 1095);
+    chkDescription =
+        choice("chkDescription", fieldNames(Field::Description).caption, 240, 1800, 1335);
+    chkISBN = choice("chkISBN", fieldNames(Field::ISBN).caption, 2160, 360, 1095);
+    chkType = choice("chkType", fieldNames(Field::Type).caption, 2160, 720, 1095);
+    chkPages = choice("chkPages", fieldNames(Field::Pages).caption, 2160, 1080, 1455);
+    chkPrice = choice("chkPrice", fieldNames(Field::Price).caption, 2160, 1440, 1095);
     chkAll = choice("chkAll", "All", 2160, 1800, 1095);
     chkAll->setEnabled(true);
     chkAll->setChecked(true);
@@ -125,7 +129,8 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
         QWidget::setTabOrder(order[i], order[i + 1]);
     cboCopies->setFocus();
 
-    connect(chkAll, &QCheckBox::clicked, this, &PrintDialog::allClicked);
+    // Toggled, as a screen reader's toggle action gives no click.
+    connect(chkAll, &QCheckBox::toggled, this, &PrintDialog::allClicked);
     connect(optSpecific, &QRadioButton::toggled, this, &PrintDialog::specificToggled);
     connect(Command1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(Command2, &QPushButton::clicked, this, &PrintDialog::cancelPressed);

@@ -1,5 +1,6 @@
 #include "PrintPage.h"
 
+#include "FieldNames.h"
 #include "PrintJob.h"
 
 #include <QCoreApplication>
@@ -106,21 +107,7 @@ const std::array<Field, FieldCount> &printedFieldOrder()
     return order;
 }
 
-QString printLabel(Field field)
-{
-    switch (field) {
-    case Field::Title: return QStringLiteral("Title     ");
-    case Field::Author: return QStringLiteral("Author  ");
-    case Field::Year: return QStringLiteral("Year     ");
-    case Field::Publisher: return QStringLiteral("Publisher");
-    case Field::ISBN: return QStringLiteral("ISBN      ");
-    case Field::Type: return QStringLiteral("Type     ");
-    case Field::Pages: return QStringLiteral("No. of pages");
-    case Field::Price: return QStringLiteral("Price     ");
-    case Field::Description: return QStringLiteral("Description");
-    }
-    return QString();
-}
+QString printLabel(Field field) { return QString::fromLatin1(fieldNames(field).printed); }
 
 QString dateLineText(const QDate &date, const QTime &time)
 {

@@ -63,6 +63,20 @@ private:
     std::array<char, Size> m_bytes;
 };
 
+// The bytes of a catalogue past its last whole record count as one more record when they are
+// at least half of one (500 of 999), its missing bytes read as spaces; fewer are ignored, and
+// the next added record overwrites them. Every count of a file's records follows this rule.
+constexpr bool lastFragmentCounts(qint64 bytes) { return bytes >= (BookRecord::Size + 1) / 2; }
+
+// The records a catalogue of length bytes holds: the same as rounding length / 999 to the
+// nearest whole number (999 is odd, so there are no halves).
+constexpr qint64 recordsInLength(qint64 length)
+{
+    return length / BookRecord::Size + (lastFragmentCounts(length % BookRecord::Size) ? 1 : 0);
+}
+static_assert(recordsInLength(BookRecord::Size + 499) == 1
+              && recordsInLength(BookRecord::Size + 500) == 2);
+
 // Trailing 0x20 removed from a raw field.
 QByteArrayView trimTrailingSpaces(QByteArrayView bytes);
 

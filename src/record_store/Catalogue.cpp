@@ -39,7 +39,7 @@ QString Catalogue::pathIn(const QString &folder, const QString &name, const QStr
 IoResult Catalogue::recount()
 {
     qint64 counted = 0;
-    const IoResult result = m_file.countRecords(counted);
+    const IoResult result = m_file.countAllRecords(counted);
     if (counted <= MaxRecords) {
         m_count = static_cast<qint32>(counted);
         return result;
@@ -147,31 +147,20 @@ void Catalogue::close()
     m_current = 0;
 }
 
-IoResult Catalogue::followFile(bool &changed)
+FileChange Catalogue::look()
 {
-    // Both looks, always: the watch must read its queue for the next call to start afresh.
-    const bool seen = m_watch.mayHaveChanged();
-    SystemFile::PathState state;
-    IoResult looked = IoResult::success();
-    if (m_file.isOpen())
-        looked = m_file.pathState(state);
-    const bool same =
-        !m_file.isOpen()
-        || (looked && state.named && DataFile::recordsForLength(state.size) == m_count);
-    changed = seen || !same;
-    if (!changed)
-        return IoResult::success();
-    m_watch.restart();
-    // A file that is gone leaves the open one in place, rather than a new empty one made.
-    if (looked && state.present && !state.named)
-        return reopen();
-    // Where the watch cannot see other programs' writes (a network or FUSE file system), the
-    // open handle may read what was cached before them: read through one opened now.
-    if (looked && state.named && !m_watch.seesOtherWriters())
+    if (!m_file.isOpen())
+        return FileChange();
+    if (!m_watch.seesOtherWriters())
         m_file.refreshHandle();
-    const IoResult counted = recount();
-    m_current = std::clamp(m_current, std::min(m_count, 1), m_count);
-    return looked ? counted : looked;
+    return m_watch.look(m_file.handle(), m_count);
+}
+
+IoResult Catalogue::checkUnchanged(qint32 number, const BookRecord &asRead)
+{
+    if (const IoResult unchanged = checkUnchanged(); !unchanged)
+        return unchanged;
+    return m_file.recordUnchanged(number, asRead);
 }
 
 IoResult Catalogue::read(qint32 number, BookRecord &record) const

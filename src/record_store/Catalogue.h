@@ -61,22 +61,21 @@ public:
     qint32 current() const { return m_current; }
     void setCurrent(qint32 number) { m_current = number; }
 
+    // What another program did to the file since the titles were last read (restartWatch), as
+    // one look tells it (ChangeWatch::look): the answer a step and a write go by. Until the
+    // next restartWatch(), every look says at least as much as the one before. Where the watch
+    // cannot see other programs' writes (a network or FUSE file system), the handle is opened
+    // afresh first, since the open one may read what was cached before them.
+    FileChange look();
+    // Before the titles are read again: a change from here on is told by the next look.
+    void restartWatch() { m_watch.restart(); }
     // Whether the open file is still the one the path names (not removed, not renamed over)
     // and still holds count() records; when not, the failure says what another program did.
-    // Costs one fstat and one stat, cheap enough for every write and every step.
-    IoResult checkUnchanged() const { return m_file.checkUnchanged(m_count); }
+    // Cheap enough for every write.
+    IoResult checkUnchanged() { return look().asResult(name(), m_count); }
     // The same, and that record number still holds what was read of it (asRead): before a
     // write to that one record, which another program may have changed in place.
-    IoResult checkUnchanged(qint32 number, const BookRecord &asRead) const
-    {
-        return m_file.checkUnchanged(m_count, number, asRead);
-    }
-
-    // Brings the count in line with the file as it is now, opening it again when another
-    // program put a new file in its place (the current record stays where it still exists).
-    // changed is false only when nothing can have changed the file since the last call that
-    // said true, or since it was opened: then titles read since still hold.
-    IoResult followFile(bool &changed);
+    IoResult checkUnchanged(qint32 number, const BookRecord &asRead);
 
     IoResult read(qint32 number, BookRecord &record) const;
     // Adds record as record count + 1 in one write and one sync, and makes it current. A

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -28,7 +27,7 @@ ChangeWatch::ChangeWatch(QString path) : m_path(std::move(path)) {}
 
 ChangeWatch::~ChangeWatch() { stop(); }
 
-bool ChangeWatch::seesOtherWriters(long fileSystemType)
+bool ChangeWatch::hearsEveryWriterOn(long fileSystemType)
 {
     switch (static_cast<unsigned long>(fileSystemType)) {
     case 0x6969:     // NFS
@@ -58,24 +57,6 @@ void ChangeWatch::stop()
     m_fd = m_fileWatch = m_folderWatch = -1;
 }
 
-ChangeWatch::Times ChangeWatch::timesNow() const
-{
-    Times times;
-    struct stat info {
-    };
-    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
-        return times;
-    times.present = true;
-    times.device = info.st_dev;
-    times.inode = info.st_ino;
-    times.size = info.st_size;
-    times.modified = info.st_mtim.tv_sec;
-    times.modifiedNs = info.st_mtim.tv_nsec;
-    times.changed = info.st_ctim.tv_sec;
-    times.changedNs = info.st_ctim.tv_nsec;
-    return times;
-}
-
 void ChangeWatch::restart()
 {
     m_changed = false;
@@ -87,10 +68,9 @@ void ChangeWatch::restart()
     struct statfs system {
     };
     const bool sees = ::statfs(folder.constData(), &system) == 0
-                      && seesOtherWriters(static_cast<long>(system.f_type));
+                      && hearsEveryWriterOn(static_cast<long>(system.f_type));
     if (!sees) {
         stop();
-        m_times = timesNow();
         return;
     }
     // The inotify instance is kept from one start to the next: closing one waits for the
@@ -112,10 +92,20 @@ void ChangeWatch::restart()
     // A missing file is watched through its folder alone, which tells when it comes.
     if (m_folderWatch < 0 || (m_fileWatch < 0 && errno != ENOENT))
         stop();
-    m_times = timesNow();
+    m_stamped = SystemFile::stampOf(m_path, m_stamp) == 0;
 }
 
-bool ChangeWatch::mayHaveChanged()
+FileChange ChangeWatch::look(const SystemFile &open, qint32 count)
+{
+    // The queue first: a change after the stat is then told by the next look, never lost.
+    const bool heard = heardOfChange();
+    SystemFile::PathState state;
+    if (const int error = open.pathState(state))
+        return FileChange::failed(error);
+    return FileChange::of(state, count, heard || !m_stamped || state.open != m_stamp);
+}
+
+bool ChangeWatch::heardOfChange()
 {
     if (m_fd < 0)
         return true;
@@ -150,7 +140,7 @@ bool ChangeWatch::mayHaveChanged()
             m_changed = true;
         }
     }
-    return m_changed || timesNow() != m_times;
+    return m_changed;
 }
 
 } // namespace shelfmark

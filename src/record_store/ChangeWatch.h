@@ -1,19 +1,21 @@
 #pragma once
 
+#include "FileChange.h"
+#include "SystemFile.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <sys/types.h>
-
 namespace shelfmark {
 
-// Tells cheaply whether the file a path names may have changed since the last look, so that a
-// step need not read a whole catalogue that nobody touched. The kernel queues an inotify event
-// while another program writes, renames or removes the file, so a look that reads the queue
-// without waiting sees every change made before it; the file's times and size, taken with each
-// look, back that up. Where inotify cannot see other writers (network and FUSE file systems,
-// whose other clients the kernel never hears of), or could not be set up, every look says the
-// file may have changed.
+// The one object that answers "did another program change the catalogue's file, and how",
+// cheaply, so that a step need not read a whole catalogue that nobody touched. The kernel queues
+// an inotify event while another program writes, renames or removes the file, so a look that
+// reads the queue without waiting hears of every change made before it; the file's stamp
+// (identity, length, change time) taken at each restart backs that up, for a write the kernel
+// reports no event for (one through a shared mapping). Where inotify cannot see other writers
+// (network and FUSE file systems, whose other clients the kernel never hears of), or could not
+// be set up, every look says the file may have changed.
 class ChangeWatch
 {
 public:
@@ -25,27 +27,19 @@ public:
     // Starts again from the file as the path names it now. Call it before reading the file:
     // a change after it is then either in what is read or told by the next look, or both.
     void restart();
-    // False only when nothing can have changed the file since restart().
-    bool mayHaveChanged();
+    // What became of the file since restart(), for open (the file as the window opened it)
+    // and the count of records the window holds: the watch's events, one fstat and one stat.
+    // Until the next restart() every look says at least as much as the one before.
+    FileChange look(const SystemFile &open, qint32 count);
+    // Whether an event since restart() says the file changed (or events could be lost).
+    bool heardOfChange();
 
     // Whether restart() could set up a watch that sees other programs' writes.
     bool seesOtherWriters() const { return m_fd >= 0; }
-    // Whether inotify on a file system of this type (statfs f_type) sees every writer.
-    static bool seesOtherWriters(long fileSystemType);
+    // Whether inotify on a file system of this type (statfs f_type) hears of every writer.
+    static bool hearsEveryWriterOn(long fileSystemType);
 
 private:
-    struct Times {
-        bool present = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        long modified = 0;
-        long modifiedNs = 0;
-        long changed = 0;
-        long changedNs = 0;
-        bool operator==(const Times &) const = default;
-    };
-    Times timesNow() const;
     void stop();
 
     QString m_path;
@@ -54,7 +48,9 @@ private:
     int m_fileWatch = -1;
     int m_folderWatch = -1;
     bool m_changed = true;
-    Times m_times;
+    // The stamp of the file the path named at restart(); none when it named nothing.
+    bool m_stamped = false;
+    SystemFile::Stamp m_stamp;
 };
 
 } // namespace shelfmark

@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "FileChange.h"
 #include "InParts.h"
 #include "Journal.h"
 #include "ReplacementFile.h"
@@ -35,19 +36,6 @@ QString reasonOf(int error) { return IoResult::reasonFor(error); }
 
 RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
 RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
-
-// A title padded with blanks to its slot, as a record holding it has it: then one comparison of
-// the slot finds it. None for a title no record can hold once trimmed (one that ends with a
-// blank, or one too long).
-std::optional<std::array<char, DataFile::TitleSlot>> paddedTitle(QByteArrayView title)
-{
-    if (title.size() > DataFile::TitleSlot || (!title.isEmpty() && title.back() == ' '))
-        return std::nullopt;
-    std::array<char, DataFile::TitleSlot> padded;
-    padded.fill(' ');
-    std::memcpy(padded.data(), title.data(), static_cast<size_t>(title.size()));
-    return padded;
-}
 
 bool isPermissionError(int error)
 {
@@ -95,16 +83,10 @@ void DataFile::CloseDataFile()
     m_writable = false;
 }
 
-qint64 DataFile::wholeRecordsFor(qint64 length)
-{
-    // Same as rounding length / 999 to the nearest whole number: 999 is odd, so no halves.
-    return (length + RecordLength / 2) / RecordLength;
-}
-
 qint32 DataFile::recordsForLength(qint64 length)
 {
     return static_cast<qint32>(
-        std::min<qint64>(wholeRecordsFor(length), std::numeric_limits<qint32>::max()));
+        std::min<qint64>(recordsInLength(length), std::numeric_limits<qint32>::max()));
 }
 
 void DataFile::refuseWrites(const QString &reason)
@@ -128,12 +110,12 @@ void DataFile::closeRefusing(const QString &reason)
 IoResult DataFile::CountRecords(qint32 &count) const
 {
     qint64 counted = 0;
-    const IoResult result = countRecords(counted);
+    const IoResult result = countAllRecords(counted);
     count = static_cast<qint32>(std::min<qint64>(counted, std::numeric_limits<qint32>::max()));
     return result;
 }
 
-IoResult DataFile::countRecords(qint64 &count) const
+IoResult DataFile::countAllRecords(qint64 &count) const
 {
     count = 0;
     if (!m_file.isOpen())
@@ -142,13 +124,8 @@ IoResult DataFile::countRecords(qint64 &count) const
     if (length < 0)
         return IoResult::fromErrno(QStringLiteral("Cannot read the length of %1").arg(name()),
                                    static_cast<int>(-length));
-    count = wholeRecordsFor(length);
+    count = recordsInLength(length);
     return IoResult::success();
-}
-
-QString DataFile::changedOutside() const
-{
-    return QStringLiteral("%1 was changed outside ShelfMark").arg(name());
 }
 
 IoResult DataFile::checkUnchanged(qint32 count) const
@@ -156,18 +133,9 @@ IoResult DataFile::checkUnchanged(qint32 count) const
     if (!m_file.isOpen())
         return IoResult::success();
     SystemFile::PathState state;
-    if (const IoResult looked = pathState(state); !looked)
-        return looked;
-    const QString what = changedOutside();
-    if (!state.present)
-        return IoResult::failure(what, QStringLiteral("It was removed"));
-    if (!state.named)
-        return IoResult::failure(what, QStringLiteral("Another file has taken its name"));
-    const qint32 inFile = recordsForLength(state.size);
-    if (inFile != count)
-        return IoResult::failure(
-            what, QStringLiteral("It now holds %1 records, not %2").arg(inFile).arg(count));
-    return IoResult::success();
+    const int error = m_file.pathState(state);
+    return (error ? FileChange::failed(error) : FileChange::of(state, count, false))
+        .asResult(name(), count);
 }
 
 IoResult DataFile::unchangedSince(const SystemFile::Stamp &before, qint32 count) const
@@ -181,30 +149,20 @@ IoResult DataFile::unchangedSince(const SystemFile::Stamp &before, qint32 count)
             error);
     if (now == before)
         return IoResult::success();
-    return IoResult::failure(changedOutside(),
+    return IoResult::failure(FileChange::changedOutside(name()),
                              QStringLiteral("Another program wrote to it meanwhile"));
 }
 
-IoResult DataFile::checkUnchanged(qint32 count, qint32 number, const BookRecord &asRead) const
+IoResult DataFile::recordUnchanged(qint32 number, const BookRecord &asRead) const
 {
-    if (const IoResult unchanged = checkUnchanged(count); !unchanged)
-        return unchanged;
     BookRecord now;
     if (const IoResult read = ReadRecord(number, now); !read)
         return read;
     if (now == asRead)
         return IoResult::success();
     return IoResult::failure(
-        changedOutside(), QStringLiteral("Record %1 was changed by another program").arg(number));
-}
-
-IoResult DataFile::pathState(SystemFile::PathState &state) const
-{
-    if (const int error = m_file.pathState(state))
-        return IoResult::fromErrno(
-            QStringLiteral("Cannot tell whether %1 was changed outside ShelfMark").arg(name()),
-            error);
-    return IoResult::success();
+        FileChange::changedOutside(name()),
+        QStringLiteral("Record %1 was changed by another program").arg(number));
 }
 
 IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
@@ -668,7 +626,7 @@ IoResult DataFile::readTitles(qint32 count, QStringList &titles) const
 IoResult DataFile::findTitle(qint32 count, QByteArrayView title, qint32 &found) const
 {
     found = std::max(count, 0) + 1;
-    const auto padded = paddedTitle(title);
+    const auto padded = TitleSlots::slotFor(title);
     // Even a title that matches nothing walks the file, so that a read failure is told.
     return forEachBlock(1, count, [&](qint32 start, QByteArrayView block, qint64 records, qint64) {
         for (qint64 i = 0; padded && i < records; ++i) {

@@ -57,29 +57,27 @@ public:
     const QString &path() const { return m_path; }
     QString name() const;
 
-    // Whether the open file is still the one named by the path and still holds count records:
-    // a failure says how another program changed it. One fstat and one stat.
+    // Whether the open file is still the one named by the path and still holds count records
+    // (FileChange, without the watch): a failure says how another program changed it. One
+    // fstat and one stat.
     IoResult checkUnchanged(qint32 count) const;
-    // The same, and that record number still holds asRead: a change made in place, which
-    // neither the name nor the length shows. One read more.
-    IoResult checkUnchanged(qint32 count, qint32 number, const BookRecord &asRead) const;
+    // Whether record number still holds asRead: a change made in place, which neither the name
+    // nor the length shows. One read.
+    IoResult recordUnchanged(qint32 number, const BookRecord &asRead) const;
     // checkUnchanged(count), and that nothing was done to the open file since before was taken
     // of it (its change time and length are the same).
     IoResult unchangedSince(const SystemFile::Stamp &before, qint32 count) const;
-    // The open file against the file its path names now (SystemFile::pathState).
-    IoResult pathState(SystemFile::PathState &state) const;
 
-    // File length divided by the record length, rounded to the nearest whole record (at most
-    // the largest qint32).
+    // The records the file holds (recordsInLength), at most the largest qint32.
     IoResult CountRecords(qint32 &count) const;
-    // The same in 64 bits, for a file of any length.
-    IoResult countRecords(qint64 &count) const;
+    // The same without the cap, for a file of any length: the caller tells one too large.
+    IoResult countAllRecords(qint64 &count) const;
     // The file's length in bytes, -errno on failure, 0 when closed.
     qint64 length() const { return m_file.isOpen() ? m_file.size() : 0; }
     // Closes the file; every write is then refused with reason.
     void closeRefusing(const QString &reason);
+    // recordsInLength, at most the largest qint32.
     static qint32 recordsForLength(qint64 length);
-    static qint64 wholeRecordsFor(qint64 length);
 
     // A record that is only partly in the file reads with spaces for its missing bytes.
     IoResult ReadRecord(qint32 number, BookRecord &buffer) const;
@@ -144,8 +142,6 @@ public:
     static int partsFor(qint32 first, qint32 count);
 
 private:
-    // What a check says when another program changed the file.
-    QString changedOutside() const;
     // Reads records first to count in blocks; visit(number of the block's first record, bytes,
     // records in the block) returns true to end the walk.
     template <typename Visit>

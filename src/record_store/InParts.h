@@ -3,6 +3,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,21 +21,37 @@ inline int partCount(qint64 items, qint64 perPart, int most)
 }
 
 // Runs work(0) to work(parts - 1) side by side: the first here, each other on a thread of its
-// own (or here, when no thread can be had), and returns when all are done.
+// own (or here, when no thread can be had), and returns when all are done. What a part throws
+// (std::bad_alloc, say) is thrown here once every part has ended, so that it is a failure the
+// caller can report rather than the end of the process.
 template <typename Work> void runInParts(int parts, Work &&work)
 {
+    std::vector<std::exception_ptr> thrown(static_cast<size_t>(std::max(parts, 0)));
+    const auto run = [&](int part) {
+        try {
+            work(part);
+        } catch (...) {
+            thrown[size_t(part)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
     for (int part = 1; part < parts; ++part) {
         try {
-            threads.emplace_back(work, part);
+            threads.emplace_back(run, part);
         } catch (const std::system_error &) {
-            work(part);
+            run(part);
+        } catch (const std::bad_alloc &) {
+            run(part);
         }
     }
     if (parts > 0)
-        work(0);
+        run(0);
     for (std::thread &thread : threads)
         thread.join();
+    for (const std::exception_ptr &error : thrown) {
+        if (error)
+            std::rethrow_exception(error);
+    }
 }
 
 } // namespace shelfmark

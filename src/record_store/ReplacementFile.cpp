@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <csignal>
 
 namespace shelfmark {
 
@@ -172,10 +171,12 @@ void ReplacementFile::removeStaleTemporaries(const QString &target)
         const qint64 pid = name.mid(prefix.size()).chopped(4).toLongLong(&number);
         if (!number || pid <= 0)
             continue;
-        // This process has not made one yet: one with its number is an earlier holder's.
+        // This process has not made one yet: one with its number is an earlier holder's. A
+        // process that is there under another user (EPERM) may still be writing its own.
+        const QString path = QDir(info.path()).filePath(name);
         const bool own = pid == QCoreApplication::applicationPid();
-        if (own || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-            SystemFile::remove(QDir(info.path()).filePath(name));
+        if (own || SystemFile::probeProcess(pid, path) == ESRCH)
+            SystemFile::remove(path);
     }
 }
 

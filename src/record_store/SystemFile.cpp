@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -213,16 +214,37 @@ int SystemFile::identity(Identity &identity) const
     return 0;
 }
 
+namespace {
+
+SystemFile::Stamp stampFrom(const struct stat &info)
+{
+    SystemFile::Stamp stamp;
+    stamp.identity = {info.st_dev, info.st_ino};
+    stamp.size = info.st_size;
+    stamp.changedSeconds = info.st_ctim.tv_sec;
+    stamp.changedNanoseconds = info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
 int SystemFile::stamp(Stamp &stamp) const
 {
     struct stat info {
     };
     if (::fstat(m_fd, &info) != 0)
         return errno;
-    stamp.identity = {info.st_dev, info.st_ino};
-    stamp.size = info.st_size;
-    stamp.changedSeconds = info.st_ctim.tv_sec;
-    stamp.changedNanoseconds = info.st_ctim.tv_nsec;
+    stamp = stampFrom(info);
+    return 0;
+}
+
+int SystemFile::stampOf(const QString &path, Stamp &stamp)
+{
+    struct stat info {
+    };
+    if (::stat(nativePath(path).constData(), &info) != 0)
+        return errno;
+    stamp = stampFrom(info);
     return 0;
 }
 
@@ -420,7 +442,7 @@ int SystemFile::pathState(PathState &state) const
     };
     if (::fstat(m_fd, &open) != 0)
         return errno;
-    state.size = open.st_size;
+    state.open = stampFrom(open);
     struct stat named {
     };
     state.present = ::stat(nativePath(m_path).constData(), &named) == 0;
@@ -569,6 +591,13 @@ int SystemFile::remove(const QString &path, const Identity *own)
     if (tracing())
         trace({FileOp::Remove, path, {}, 0, 0, {}});
     return 0;
+}
+
+int SystemFile::probeProcess(qint64 pid, const QString &about)
+{
+    if (int error = injected(FileOp::Signal, about))
+        return error;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno;
 }
 
 bool SystemFile::exists(const QString &path)

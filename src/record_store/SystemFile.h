@@ -22,7 +22,8 @@ enum class FileOp {
     Remove,
     SyncFolder,
     Chmod,
-    Lock
+    Lock,
+    Signal // kill(2) without a signal: whether a process is there
 };
 
 // Returns 0 to let the call run, or the errno it should fail with.
@@ -136,10 +137,14 @@ public:
         // file removed or renamed over is no longer named by it, whatever its link count.
         bool present = false;
         bool named = false;
-        qint64 size = 0;
+        // The open file's own stamp.
+        Stamp open;
     };
-    // Returns 0 or the errno of a failed fstat; a path that names nothing is not an error.
+    // One fstat of the open file and one stat of its path. Returns 0 or the errno of a failed
+    // fstat; a path that names nothing is not an error.
     int pathState(PathState &state) const;
+    // The stamp of the file path names (following links), or errno.
+    static int stampOf(const QString &path, Stamp &stamp);
     // Sets the permission bits. On a file system that cannot hold them (refusesModes), a
     // refusal (EPERM, ENOSYS, EOPNOTSUPP) is no error: the file simply has the mode the drive
     // gives every file.
@@ -157,6 +162,10 @@ public:
                                const Identity *own = nullptr);
     static int remove(const QString &path, const Identity *own = nullptr);
     static bool exists(const QString &path);
+    // kill(2) of pid without a signal: 0 when the process is there and may be signalled, else
+    // errno (ESRCH: there is none; EPERM: it is there, another user's). about names the file
+    // the answer is for, for the fault hook.
+    static int probeProcess(qint64 pid, const QString &about);
     // The permission bits of the file path names (links followed), or -errno.
     static int permissionsOf(const QString &path);
     // The file a replacement of path must be renamed over: path itself, or where its chain

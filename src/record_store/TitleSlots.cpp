@@ -47,25 +47,31 @@ bool TitleSlots::set(qsizetype place, const char *title)
     return true;
 }
 
+std::optional<std::array<char, TitleSlots::Width>> TitleSlots::slotFor(QByteArrayView title)
+{
+    if (title.size() > Width || (!title.isEmpty() && title.back() == ' '))
+        return std::nullopt;
+    std::array<char, Width> padded;
+    padded.fill(' ');
+    std::memcpy(padded.data(), title.data(), static_cast<size_t>(title.size()));
+    return padded;
+}
+
 void TitleSlots::append(QByteArrayView title)
 {
     const qsizetype place = count();
     resize(place + 1);
-    std::array<char, Width> padded;
-    padded.fill(' ');
-    std::memcpy(padded.data(), title.data(),
-                static_cast<size_t>(std::min<qsizetype>(title.size(), Width)));
-    set(place, padded.data());
+    // Cut and trimmed again, a title always has a slot: the same bytes as cut and padded.
+    const auto padded = slotFor(trimTrailingSpaces(title.first(std::min(title.size(), Width))));
+    set(place, padded->data());
 }
 
 qsizetype TitleSlots::find(QByteArrayView title) const
 {
-    if (title.size() > Width || (!title.isEmpty() && title.back() == ' '))
+    const auto padded = slotFor(title);
+    if (!padded)
         return -1;
-    std::array<char, Width> padded;
-    padded.fill(' ');
-    std::memcpy(padded.data(), title.data(), static_cast<size_t>(title.size()));
-    const quint16 wanted = hashOf(padded.data());
+    const quint16 wanted = hashOf(padded->data());
     const size_t total = m_hashes.size();
     // In runs without an early exit, so that the compiler compares many hashes at once (the
     // step onto the last of a million records reads all two megabytes of them).
@@ -80,7 +86,7 @@ qsizetype TitleSlots::find(QByteArrayView title) const
             continue;
         for (size_t i = start; i < end; ++i) {
             if (hashes[i] == wanted
-                && std::memcmp(m_bytes.constData() + qsizetype(i) * Width, padded.data(), Width)
+                && std::memcmp(m_bytes.constData() + qsizetype(i) * Width, padded->data(), Width)
                        == 0)
                 return static_cast<qsizetype>(i);
         }

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace shelfmark {
@@ -38,6 +40,11 @@ public:
     // The 0-based place of the first slot whose trimmed title equals title, or -1. A title
     // that ends with a blank or is longer than a slot is held by none.
     qsizetype find(QByteArrayView title) const;
+
+    // title padded with blanks to a slot, as a record holding it has it, so that one comparison
+    // of the slot finds it; none for a title that no record holds once trimmed (one that ends
+    // with a blank, or one longer than a slot).
+    static std::optional<std::array<char, Width>> slotFor(QByteArrayView title);
 
 private:
     QByteArray m_bytes;

@@ -11,6 +11,11 @@ IoResult RecordWindow::checkUnchanged(const QString &consequence, Unchanged what
     const IoResult checked = what == Unchanged::ShownRecordToo && shown > 0
                                  ? catalogue().checkUnchanged(shown, shownRecord())
                                  : catalogue().checkUnchanged();
+    return withConsequence(checked, consequence);
+}
+
+IoResult RecordWindow::withConsequence(const IoResult &checked, const QString &consequence)
+{
     if (checked)
         return checked;
     return IoResult::failure(checked.what(),

@@ -104,6 +104,8 @@ public:
 protected:
     // For confirmUnchanged(): the check, and when it fails, what it says with consequence.
     IoResult checkUnchanged(const QString &consequence, Unchanged what);
+    // checked, when it failed, with what follows from it.
+    static IoResult withConsequence(const IoResult &checked, const QString &consequence);
 };
 
 } // namespace shelfmark

@@ -4,6 +4,7 @@
 #include "FindingCommands.h"
 #include "InjectedFault.h"
 #include "SortDialog.h"
+#include "TitleOrder.h"
 #include "TitleSlots.h"
 #include "TypeDialog.h"
 #include "TypeList.h"

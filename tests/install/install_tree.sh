@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that every file lands in its usual
-# place, and that the desktop launcher makes the user's catalogue folder and starts the
+# place, that the file type names its icons, that man shelfmark names the options --help lists,
+# and that the desktop launcher makes the user's catalogue folder and starts the
 # installed program there, which finds its installed help; that a BOOK.DAT handed to the
 # launcher (as a file manager does) is the catalogue opened; and that what cannot be opened
 # ends the program with its reason.
@@ -29,6 +30,7 @@ for file in share/shelfmark/help/shelfmark.qhc share/shelfmark/help/shelfmark.qc
     share/metainfo/org.shelfmark.ShelfMark.metainfo.xml \
     share/mime/packages/org.shelfmark.ShelfMark.xml \
     share/icons/hicolor/scalable/apps/org.shelfmark.ShelfMark.svg \
+    share/icons/hicolor/scalable/mimetypes/application-x-shelfmark-catalogue.svg \
     share/doc/shelfmark/copyright share/doc/shelfmark/changelog.Debian.gz; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -36,9 +38,33 @@ for page in shelfmark shelfmark-desktop shelfmark-export; do
     gzip -t "$prefix/share/man/man1/$page.1.gz" 2>/dev/null || fail "no gzipped man page $page.1"
 done
 for size in 16 24 32 48 64 128 256; do
-    icon=$prefix/share/icons/hicolor/${size}x$size/apps/org.shelfmark.ShelfMark.png
-    file "$icon" | grep -q "PNG image data, $size x $size," || fail "no $size px icon: $(file "$icon")"
+    for icon in apps/org.shelfmark.ShelfMark mimetypes/application-x-shelfmark-catalogue; do
+        icon=$prefix/share/icons/hicolor/${size}x$size/$icon.png
+        file "$icon" | grep -q "PNG image data, $size x $size," \
+            || fail "no $size px icon: $(file "$icon")"
+    done
 done
+
+# The file type as the desktop's database reads it: BOOK.DAT, with an icon of its own.
+command -v update-mime-database > /dev/null \
+    || fail "update-mime-database is not installed (scripts/setup.sh installs shared-mime-info)"
+update-mime-database "$prefix/share/mime" 2> "$work/mime.log" || {
+    cat "$work/mime.log" >&2
+    fail "update-mime-database refused the file type"
+}
+grep -qx 'application/x-shelfmark-catalogue:application-x-shelfmark-catalogue' \
+    "$prefix/share/mime/icons" || fail "the file type names no icon of its own"
+grep -qx 'application/x-shelfmark-catalogue:x-office-document' \
+    "$prefix/share/mime/generic-icons" || fail "the file type names no generic icon"
+
+# The manual page names the options --help lists, and no others.
+options_of_help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/shelfmark" --help | grep -oE -- '--[a-z-]+' \
+    | sort -u)
+options_of_page=$(gzip -dc "$prefix/share/man/man1/shelfmark.1.gz" | grep -oE '(\\-){2}[a-z\\-]+' \
+    | tr -d '\\' | sort -u)
+[ "$options_of_help" = "$options_of_page" ] \
+    || fail "the options of man shelfmark differ from --help's: $(diff <(echo "$options_of_page") \
+        <(echo "$options_of_help"))"
 
 # Starts the installed launcher with the given XDG_DATA_HOME ("-" for none), a HOME of its
 # own and any further arguments; prints what the program reported.

@@ -1,5 +1,5 @@
 // Takes the picture of the main window that the AppStream metainfo offers: the real window,
-// drawn by Qt, on a small catalogue made here.
+// drawn by Qt, on a small catalogue made here; the window alone, without the screen around it.
 //   screenshot OUT.png
 #include "BookRecord.h"
 #include "MainWindow.h"
@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -75,8 +76,16 @@ int main(int argc, char *argv[])
     QtPlatform platform;
     MainWindow window(platform, catalogue);
     window.load();
-    window.resize(1024, 640);
     window.show();
+    QApplication::processEvents();
+    // At the size its layout needs, the menu bar's height above the layout's own: a larger
+    // window only adds empty grey to the right and below.
+    const auto *scroller = qobject_cast<QScrollArea *>(window.centralWidget());
+    if (!scroller || !scroller->widget()) {
+        QTextStream(stderr) << "the main window has no scrolled layout to measure\n";
+        return 1;
+    }
+    window.resize(scroller->widget()->minimumSize() + (window.size() - scroller->size()));
     QApplication::processEvents();
     if (!window.grab().save(arguments.at(1))) {
         QTextStream(stderr) << "cannot write " << arguments.at(1) << '\n';

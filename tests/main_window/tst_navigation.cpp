@@ -348,10 +348,13 @@ void TestNavigation::listFollowsAnotherProcess()
     QCOMPARE(h.title(), after.at(record - 1));
     QCOMPARE(h.list()->selection(), record - 1);
 
-    // Said once: the steps after it go on quietly through the file as it now is.
+    // Said once: the steps after it go on quietly through the file as it now is, reading only
+    // the record they show, as before the change.
     QAction *onward =
         h.action(told ? QStringLiteral("mnuRecordNext") : QStringLiteral("mnuRecordPrevious"));
+    const InjectedFault counted = InjectedFault::none();
     onward->trigger();
+    QVERIFY(counted.calls(FileOp::Read) <= 2);
     const int then = told ? record + 1 : record - 1;
     QCOMPARE(h.list()->entries(), after);
     QCOMPARE(h.title(), after.at(then - 1));

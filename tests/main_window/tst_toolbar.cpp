@@ -15,17 +15,6 @@ namespace {
 const QStringList kButtons = {"Add",  "Backup",   "Delete", "Exit",    "First",  "Goto", "Last",
                               "Next", "Previous", "Print",  "Restore", "Search", "Sort", "Type"};
 
-qint64 pictureOf(QWidget *label) { return static_cast<QLabel *>(label)->pixmap().cacheKey(); }
-
-// A mouse move delivered straight to the widget (QTest::mouseMove moves the offscreen cursor,
-// which only reaches widgets under it).
-void sendMove(QWidget *widget, QPoint at = QPoint(3, 3))
-{
-    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
 QStringList shownCaptions(WindowHarness &h)
 {
     QStringList shown;
@@ -272,25 +261,8 @@ void TestToolbar::clickHidesCaptionOfDialogCommands()
     h.fixture.writeTitles({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     h.start();
     h.list()->pickRow(1);
-    // Each dialog is left without a change, the delete and restore questions answered No, and
-    // the backup goes to a drive A: that is not there; the caption is what is looked at.
-    const QMap<QString, QString> leaveWith = {
-        {QStringLiteral("Add"), QStringLiteral("Command2")},
-        {QStringLiteral("Search"), QStringLiteral("Command2")},
-        {QStringLiteral("Goto"), QStringLiteral("cmdOk")},
-        {QStringLiteral("Print"), QStringLiteral("Command2")},
-        {QStringLiteral("Sort"), QStringLiteral("Command2")},
-        {QStringLiteral("Type"), QStringLiteral("Command1")},
-    };
-    if (leaveWith.contains(name)) {
-        h.platform.onNextDialog([button = leaveWith.value(name)](QDialog &dialog) {
-            dialog.findChild<QPushButton *>(button)->click();
-        });
-    }
-    if (name == QLatin1String("Delete") || name == QLatin1String("Restore"))
-        h.platform.answerNext(MessageAnswer::No);
-    if (name == QLatin1String("Backup"))
-        h.platform.setAnswerOkByDefault(true);
+    // The command changes nothing; the caption is what is looked at.
+    leaveUnchanged(h.platform, name);
     sendMove(h.label(QStringLiteral("img") + name));
     QTest::mouseClick(h.label(QStringLiteral("img") + name), Qt::LeftButton);
     QCOMPARE(h.label(QStringLiteral("lbl") + name)->isVisibleTo(h.window.get()), !hides);

@@ -1,10 +1,50 @@
 #include "BookRecord.h"
 #include "DataFile.h"
+#include "InParts.h"
+#include "RecordReader.h"
 #include "Windows1252.h"
 
 #include <QTest>
 
+#include <atomic>
+#include <new>
+
 using namespace shelfmark;
+
+namespace {
+
+// Bytes as a pipe brings them, a few at a time, and a read that fails at failAt (none when -1).
+class Trickle : public QIODevice
+{
+public:
+    Trickle(QByteArray bytes, qint64 failAt) : m_bytes(std::move(bytes)), m_failAt(failAt)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        if (m_at == m_failAt)
+            return -1;
+        qint64 end = std::min<qint64>(m_bytes.size(), m_at + std::min<qint64>(most, 7));
+        if (m_failAt >= 0)
+            end = std::min(end, m_failAt);
+        std::copy(m_bytes.constData() + m_at, m_bytes.constData() + end, data);
+        const qint64 got = end - m_at;
+        m_at = end;
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failAt;
+    qint64 m_at = 0;
+};
+
+} // namespace
 
 Q_DECLARE_METATYPE(shelfmark::Field)
 
@@ -19,11 +59,14 @@ private slots:
     void emptyRecordIsSpaces();
     void recordsForLength_data();
     void recordsForLength();
+    void recordReader_data();
+    void recordReader();
     void everyByteSurvivesDecodeAndEncode();
     void lineBreaks_data();
     void lineBreaks();
     void charactersOutsideTheCodePage_data();
     void charactersOutsideTheCodePage();
+    void aPartThatThrowsIsThrownWhenAllHaveEnded();
 };
 
 void TestRecordStore::layoutCoversTheRecord()
@@ -112,6 +155,49 @@ void TestRecordStore::recordsForLength()
     QCOMPARE(DataFile::recordsForLength(length), count);
 }
 
+void TestRecordStore::recordReader_data()
+{
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<qint64>("failAt"); // -1: no read fails
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("a fragment of 500 is a record")
+        << qint64(2 * 999 + 500) << qint64(-1) << 3 << false;
+    QTest::newRow("a fragment of 499 is not") << qint64(999 + 499) << qint64(-1) << 1 << false;
+    QTest::newRow("whole records") << qint64(3 * 999) << qint64(-1) << 3 << false;
+    // What came before a failed read is no last fragment: the file goes on past it.
+    QTest::newRow("a failed read") << qint64(3 * 999) << qint64(999 + 600) << 1 << true;
+}
+
+void TestRecordStore::recordReader()
+{
+    QFETCH(qint64, length);
+    QFETCH(qint64, failAt);
+    QFETCH(int, records);
+    QFETCH(bool, failed);
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (qint64 i = 0; i < length; ++i)
+        bytes[i] = char('a' + i / 999);
+    Trickle device(bytes, failAt);
+    RecordReader reader(device);
+    BookRecord record;
+    int count = 0;
+    while (reader.next(record)) {
+        ++count;
+        QCOMPARE(reader.count(), count);
+        // A partial last record: the missing bytes as spaces.
+        const QByteArrayView inFile = QByteArrayView(bytes)
+                                          .sliced((count - 1) * 999)
+                                          .first(std::min<qint64>(999, length - (count - 1) * 999));
+        QCOMPARE(record.bytes().first(inFile.size()), inFile);
+        QVERIFY(record.bytes().sliced(inFile.size()).count(' ') == 999 - inFile.size());
+    }
+    QCOMPARE(count, records);
+    QCOMPARE(reader.failed(), failed);
+    if (!failed)
+        QCOMPARE(reader.length(), length);
+}
+
 void TestRecordStore::everyByteSurvivesDecodeAndEncode()
 {
     QByteArray all;
@@ -171,6 +257,25 @@ void TestRecordStore::charactersOutsideTheCodePage()
     QCOMPARE(encodeWindows1252(text), stored);
     QCOMPARE(fieldFromBoxText(text), stored);
     QCOMPARE(storedLength(text), int(stored.size()));
+}
+
+// Memory running out on one thread of a walk must come back as a failure the caller reports,
+// not end the process; and only once every part has ended, none left running.
+void TestRecordStore::aPartThatThrowsIsThrownWhenAllHaveEnded()
+{
+    std::atomic<int> ended = 0;
+    bool thrown = false;
+    try {
+        runInParts(4, [&](int part) {
+            if (part == 2 || part == 0)
+                throw std::bad_alloc();
+            ++ended;
+        });
+    } catch (const std::bad_alloc &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(ended.load(), 2);
 }
 
 QTEST_APPLESS_MAIN(TestRecordStore)

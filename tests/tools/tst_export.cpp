@@ -185,6 +185,8 @@ private slots:
     void killedImportLeavesNothingBehind_data();
     void killedImportLeavesNothingBehind();
     void onlyDeadRunsTemporariesAreRemoved();
+    void aLiveProcessKeepsItsTemporary_data();
+    void aLiveProcessKeepsItsTemporary();
     void checkFindsDamage_data();
     void checkFindsDamage();
     void importRefusesAndWritesNothing_data();
@@ -359,6 +361,9 @@ void TestExport::theCsvFilesPeopleHave_data()
         << QByteArray("\r\nTitle;Author\r\nA;B\r\n") << none << 0 << quiet << record({"A", "B"});
     QTest::newRow("tabs") << QByteArray("Title\tAuthor\nA, a\tB\n") << none << 0 << quiet
                           << record({"A, a", "B"});
+    QTest::newRow("semicolons and tabs: commas")
+        << QByteArray("Title;Year\tPages\r\nA;1\t2\r\n") << none << 2
+        << "in.csv, line 1, column 1: the header names \"Title;Year\\x09Pages\"" << QByteArray();
     QTest::newRow("delimiter given")
         << QByteArray("Title|Author\r\nA,1|B\r\n") << QStringList{"--delimiter", "|"} << 0 << quiet
         << record({"A,1", "B"});
@@ -374,6 +379,8 @@ void TestExport::theCsvFilesPeopleHave_data()
     // Characters.
     QTest::newRow("combining accent")
         << QByteArray("Title\r\nCafe\xCC\x81\r\n") << none << 0 << quiet << record({"Caf\xE9"});
+    QTest::newRow("the first combining mark, U+0300")
+        << QByteArray("Title\r\nPie\xCC\x80\r\n") << none << 0 << quiet << record({"Pi\xE8"});
     QTest::newRow("outside Windows-1252")
         << QByteArray("Title,Author\r\nOk,a\xE2\x86\x92"
                       "b\r\n")
@@ -403,9 +410,16 @@ void TestExport::theCsvFilesPeopleHave_data()
                                              << QByteArray();
     QTest::newRow("no Title column") << QByteArray("Author\r\nX\r\n") << none << 2
                                      << "the header has no Title column" << QByteArray();
-    QTest::newRow("a field named twice")
-        << QByteArray("Title,Year Published,Year\r\nA,1,2\r\n") << none << 2
-        << "the header names Year twice" << QByteArray();
+    // Two columns for one field: the first not empty, the field's own name first.
+    QTest::newRow("two columns for one field")
+        << QByteArray("Title,Year Published,Year\r\nA,1,2\r\nB,3,\r\n") << none << 0 << quiet
+        << record({"A", "", "2"}) + record({"B", "", "3"});
+    QTest::newRow("a name given twice")
+        << QByteArray("Title,Year,year \r\nA,1,2\r\n") << none << 2
+        << "line 1, column 3: the header names \"year \" twice" << QByteArray();
+    QTest::newRow("the window's caption as a header")
+        << QByteArray("title,NO. OF PAGES \r\nA,12\r\n") << none << 0 << quiet
+        << record({"A", "", "", "", "", "", "", "12"});
     QTest::newRow("a book-list export")
         << QByteArray("Book Id,Title,Author,ISBN,My Rating,Publisher,Number of Pages,Year "
                       "Published,Original Publication Year\r\n"
@@ -468,6 +482,13 @@ void TestExport::fullOutputIsAFailure()
     const ToolRun full = runTool(fixture.folder(), arguments, QByteArray(), "/dev/full");
     QCOMPARE(full.code, 2);
     QVERIFY2(full.err.contains("Cannot write the output: No space left on device"), full.err);
+    // A catalogue written in full is said to be, though its report could not be printed.
+    if (arguments.contains("--from-csv")) {
+        QCOMPARE(readFile(QDir(fixture.folder()).filePath("NEW.DAT")), titled("Dune"));
+        QVERIFY2(full.err.contains("NEW.DAT was written in full; only the report of it could "
+                                   "not be printed"),
+                 full.err);
+    }
 }
 
 void TestExport::catalogueFromAPipe()
@@ -589,6 +610,33 @@ void TestExport::onlyDeadRunsTemporariesAreRemoved()
     QCOMPARE(filesIn(fixture.folder()), (QStringList{others, living, "OUT.DAT.new"}));
 }
 
+void TestExport::aLiveProcessKeepsItsTemporary_data()
+{
+    QTest::addColumn<int>("answer"); // what kill(2) says of the process that made it
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("there") << 0 << false;
+    QTest::newRow("there, another user's") << EPERM << false;
+    QTest::newRow("gone") << ESRCH << true;
+}
+
+void TestExport::aLiveProcessKeepsItsTemporary()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+    CatalogueFixture fixture;
+    const QDir folder(fixture.folder());
+    const QString temporary = ".OUT.DAT.shelfmark-export-1.tmp";
+    writeFile(folder.filePath(temporary), "x");
+    {
+        const InjectedFault probe =
+            answer == 0 ? InjectedFault::none() : InjectedFault(FileOp::Signal, answer, temporary);
+        ReplacementFile::removeStaleTemporaries(folder.filePath("OUT.DAT"));
+        QCOMPARE(probe.calls(FileOp::Signal, temporary), 1);
+    }
+    QCOMPARE(QFile::exists(folder.filePath(temporary)), !removed);
+}
+
 void TestExport::checkFindsDamage_data()
 {
     QTest::addColumn<QByteArray>("catalogue");
@@ -652,10 +700,10 @@ void TestExport::importRefusesAndWritesNothing_data()
         << int(ExitDamaged)
         << QStringList{"record 1 (line 2, column 2): Author holds \"\xE4\xB8\xAD\" (U+4E2D), which "
                        "a catalogue cannot store"};
-    QTest::newRow("too few values") << kHeader + "a,b,c\r\n"
-                                    << int(ExitDamaged)
-                                    << QStringList{"record 1 (line 2): 3 values where the header "
-                                                   "has 9; not written"};
+    QTest::newRow("too many values") << kHeader + "a,b,c,d,e,f,g,h,i,j\r\n"
+                                     << int(ExitDamaged)
+                                     << QStringList{"record 1 (line 2): 10 values where the header "
+                                                    "has 9; not written"};
     QTest::newRow("unknown column")
         << QByteArray("Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Cost\r\n")
         << int(ExitFailed) << QStringList{"the header names \"Cost\", which is no field"};
@@ -869,12 +917,12 @@ void TestExport::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("output");
-    QTest::newRow("help reads like a manual") << QStringList{"--help"} << 0 << "SYNOPSIS";
+    QTest::newRow("help reads like a manual") << QStringList{"--help"} << 0 << "Exit status:";
     QTest::newRow("csv") << QStringList{"BOOK.DAT", "--csv"} << 0
                          << "Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Price";
     QTest::newRow("check") << QStringList{"BOOK.DAT", "--check"} << 0 << "BOOK.DAT: 1 record";
     QTest::newRow("two modes") << QStringList{"BOOK.DAT", "--csv", "--json"} << 2
-                               << "give one of --csv, --json, --check, --from-csv";
+                               << "give one of --csv, --json, --html, --check, --from-csv";
     QTest::newRow("force without import")
         << QStringList{"BOOK.DAT", "--csv", "--force"} << 2 << "--force goes with --from-csv";
     QTest::newRow("catalogue in a missing folder")

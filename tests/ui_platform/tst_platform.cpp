@@ -4,6 +4,7 @@
 #include "DriveA.h"
 #include "FieldBox.h"
 #include "IndexList.h"
+#include "PlainLabel.h"
 #include "QtPlatform.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,38 @@ private slots:
     void lineBreakCountsTwo();
     void pasteIsCutToFit();
     void listSelectionWithAndWithoutPick();
+    void spokenCaptions_data();
+    void spokenCaptions();
 };
+
+void TestPlatform::spokenCaptions_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("colon") << "Copies:"
+                           << "Copies";
+    QTest::newRow("blank before the colon") << "Sorted Index by Type (Novel) :"
+                                            << "Sorted Index by Type (Novel)";
+    QTest::newRow("access key") << "&Title:"
+                                << "Title";
+    QTest::newRow("access key inside") << "No. of &pages:"
+                                       << "No. of pages";
+    QTest::newRow("a shown ampersand") << "Rock && Roll:"
+                                       << "Rock & Roll";
+    QTest::newRow("an ampersand at the end") << "Title&"
+                                             << "Title";
+    QTest::newRow("a colon inside stays") << "Time: now"
+                                          << "Time: now";
+    QTest::newRow("nothing to take away") << "Display Type"
+                                          << "Display Type";
+}
+
+void TestPlatform::spokenCaptions()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, spoken);
+    QCOMPARE(spokenCaption(caption), spoken);
+}
 
 void TestPlatform::realMessageBoxIsShownAndAnswered_data()
 {

@@ -26,6 +26,7 @@ inline QString fileOpName(FileOp op)
     case FileOp::SyncFolder: return QStringLiteral("sync folder");
     case FileOp::Chmod: return QStringLiteral("chmod");
     case FileOp::Lock: return QStringLiteral("lock");
+    case FileOp::Signal: return QStringLiteral("signal");
     }
     return QStringLiteral("?");
 }

@@ -77,6 +77,8 @@ MessageAnswer ScriptedPlatform::showMessage(QWidget *, const QString &text, cons
     // The box the program would show, made but never opened.
     const std::unique_ptr<QMessageBox> box = buildMessageBox(nullptr, text, title, icon, buttons);
     failOnMarkupLabels(*box, QStringLiteral("message box"));
+    if (!m_boxScripts.isEmpty())
+        m_boxScripts.dequeue()(*box);
     if (m_answers.isEmpty()) {
         if (!m_okByDefault || buttons != MessageButtons::Ok)
             QTest::qFail(qPrintable(QStringLiteral("unanswered ") + description), __FILE__,

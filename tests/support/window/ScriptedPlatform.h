@@ -4,6 +4,7 @@
 #include "RecordingPrintJob.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QQueue>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ public:
     void answerNext(MessageAnswer answer) { m_answers.enqueue(answer); }
     // What to do with the next modal dialog while it is "shown" (fill it in, press a button).
     void onNextDialog(DialogScript script) { m_dialogs.enqueue(std::move(script)); }
+    // What to do with the next message box as built, before it is answered (look it over; its
+    // answer still comes from answerNext).
+    using MessageBoxScript = std::function<void(QMessageBox &box)>;
+    void onNextMessageBox(MessageBoxScript script) { m_boxScripts.enqueue(std::move(script)); }
     // Let every message box be answered with OK without scripting each one.
     void setAnswerOkByDefault(bool on) { m_okByDefault = on; }
     void setTime(const QTime &time) { m_time = time; }
@@ -50,7 +55,10 @@ public:
     const QStringList &events() const { return m_events; }
     QStringList takeEvents();
     QStringList messages() const;
-    int pendingAnswers() const { return static_cast<int>(m_answers.size() + m_dialogs.size()); }
+    int pendingAnswers() const
+    {
+        return static_cast<int>(m_answers.size() + m_dialogs.size() + m_boxScripts.size());
+    }
 
     static QString describe(const QString &text, const QString &title, MessageIcon icon,
                             MessageButtons buttons);
@@ -82,6 +90,7 @@ public:
 private:
     QQueue<MessageAnswer> m_answers;
     QQueue<DialogScript> m_dialogs;
+    QQueue<MessageBoxScript> m_boxScripts;
     QStringList m_events;
     QTime m_time = QTime(12, 34, 56);
     bool m_okByDefault = false;

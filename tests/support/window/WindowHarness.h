@@ -9,8 +9,13 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMap>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace shelfmark::test {
@@ -45,6 +50,46 @@ public:
     ScriptedPlatform platform;
     std::unique_ptr<MainWindow> window;
 };
+
+// The picture a label or picture button shows, to tell its pictures apart.
+inline qint64 pictureOf(const QLabel *label) { return label->pixmap().cacheKey(); }
+
+// A mouse move delivered straight to the widget (QTest::mouseMove moves the offscreen cursor,
+// which only reaches widgets under it).
+inline void sendMove(QWidget *widget, QPoint at = QPoint(3, 3))
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Scripts the platform so that the command of the toolbar button ("Add", "Next" ...) changes
+// nothing: its dialog is left without a change, the delete and restore questions are answered
+// No, and the backup goes to a drive A: that is not there. meanwhile, if given, runs while the
+// dialog is open, before it is left.
+inline void leaveUnchanged(ScriptedPlatform &platform, const QString &button,
+                           std::function<void()> meanwhile = {})
+{
+    const QMap<QString, QString> leaveWith = {
+        {QStringLiteral("Add"), QStringLiteral("Command2")},
+        {QStringLiteral("Search"), QStringLiteral("Command2")},
+        {QStringLiteral("Goto"), QStringLiteral("cmdOk")},
+        {QStringLiteral("Print"), QStringLiteral("Command2")},
+        {QStringLiteral("Sort"), QStringLiteral("Command2")},
+        {QStringLiteral("Type"), QStringLiteral("Command1")},
+    };
+    if (leaveWith.contains(button)) {
+        platform.onNextDialog([leave = leaveWith.value(button), meanwhile](QDialog &dialog) {
+            if (meanwhile)
+                meanwhile();
+            dialog.findChild<QPushButton *>(leave)->click();
+        });
+    }
+    if (button == QLatin1String("Delete") || button == QLatin1String("Restore"))
+        platform.answerNext(MessageAnswer::No);
+    if (button == QLatin1String("Backup"))
+        platform.setAnswerOkByDefault(true);
+}
 
 // What EnableRecordCommands and DisableRecordCommands switch, written out here so that a
 // change of the program's own table shows up as a failing test.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace shelfmark {
+
+// The order of the title lists (the sorted index, the printable list of the catalogue): a
+// dictionary order, letter case ignored and accents counting only between otherwise equal
+// titles; titles that still compare equal keep the order they were added in (file order), so
+// the listing is the same on every run and every machine.
+
+// Gives title place (0-based, in file order); called from several threads at once.
+using TitleSource = std::function<QString(qsizetype place)>;
+// The places of count titles in that order.
+std::vector<quint32> titleOrder(qsizetype count, const TitleSource &titleAt);
+// The titles in that order.
+QStringList sortedTitles(const QStringList &titles);
+
+} // namespace shelfmark

@@ -1,0 +1,203 @@
+// Measures the help pages' text as Qt Assistant draws it at the desktop's scale factors 1 and 2:
+// the viewer is started on the collection as the program starts it (HelpViewer), the screen is
+// taken with ImageMagick's import, and the height of the page's lines of text (the rows of dark
+// pixels in the page) is compared. At 2 the lines must be about twice as tall.
+//   help_text_scale COLLECTION
+//   help_text_scale --viewer      prints the viewer's path
+// Needs an X server of its own in DISPLAY (help_text_scale.sh starts one).
+#include "HelpViewer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace shelfmark;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+struct Span {
+    int begin = 0;
+    int end = 0;
+    int size() const { return end - begin; }
+};
+
+// The lines of text on the page: their count and their median height in pixels.
+struct TextLines {
+    int count = 0;
+    int medianHeight = 0;
+    bool operator==(const TextLines &) const = default;
+};
+
+bool isWhite(QRgb pixel) { return (pixel & 0xffffff) == 0xffffff; }
+
+// Black text, smoothed towards the white page; the headings' and links' colours are lighter.
+bool isInk(QRgb pixel) { return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 100; }
+
+// Runs of consecutive indexes for which `in` holds.
+template <typename In> std::vector<Span> runs(int count, In in)
+{
+    std::vector<Span> found;
+    for (int i = 0; i < count; ++i) {
+        if (!in(i))
+            continue;
+        Span span{i, i};
+        while (span.end < count && in(span.end))
+            ++span.end;
+        found.push_back(span);
+        i = span.end;
+    }
+    return found;
+}
+
+// The page is the rightmost white area on the screen (Assistant's contents and open pages are
+// white too, but left of it); its left margin is white from the page's top to its bottom, which
+// gives its height.
+std::optional<TextLines> measure(const QImage &shot)
+{
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    std::vector<int> whiteInColumn(image.width(), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            whiteInColumn[x] += isWhite(line[x]);
+    }
+    const int most = *std::max_element(whiteInColumn.begin(), whiteInColumn.end());
+    std::vector<Span> columns =
+        runs(image.width(), [&](int x) { return most > 0 && whiteInColumn[x] >= most / 2; });
+    std::erase_if(columns, [](const Span &span) { return span.size() < 50; });
+    if (columns.empty())
+        return std::nullopt;
+    const Span pageColumns = columns.back();
+
+    const int margin = pageColumns.begin + 1;
+    const std::vector<Span> whiteInMargin =
+        runs(image.height(), [&](int y) { return isWhite(image.pixel(margin, y)); });
+    if (whiteInMargin.empty())
+        return std::nullopt;
+    const Span pageRows =
+        *std::max_element(whiteInMargin.begin(), whiteInMargin.end(),
+                          [](const Span &a, const Span &b) { return a.size() < b.size(); });
+
+    const auto row = [&](int y) {
+        return reinterpret_cast<const QRgb *>(image.constScanLine(pageRows.begin + y))
+               + pageColumns.begin;
+    };
+    const int width = pageColumns.size();
+    std::vector<int> heights;
+    for (const Span &band :
+         runs(pageRows.size(), [&](int y) { return std::any_of(row(y), row(y) + width, isInk); })) {
+        // A line of text is wide for its height; list bullets, rules and whole tables are not.
+        Span ink{width, 0};
+        for (int y = band.begin; y < band.end; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (isInk(row(y)[x])) {
+                    ink.begin = std::min(ink.begin, x);
+                    ink.end = std::max(ink.end, x + 1);
+                }
+            }
+        }
+        if (band.size() >= 3 && ink.size() >= 4 * band.size())
+            heights.push_back(band.size());
+    }
+    if (heights.size() < 5)
+        return std::nullopt;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return TextLines{int(heights.size()), heights[heights.size() / 2]};
+}
+
+std::optional<QImage> takeScreen(const QString &file)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), file});
+    if (!import.waitForFinished(30000) || import.exitStatus() != QProcess::NormalExit
+        || import.exitCode() != 0)
+        return std::nullopt;
+    QImage image(file);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+// Shows the introduction at the scale factor and measures it once Assistant has drawn it, that
+// is, once two screens in a row show the same lines.
+std::optional<TextLines> linesAtScale(const QString &collection, const QString &scale)
+{
+    // A user of its own each time: Assistant keeps its copy of the collection, with the
+    // window's last size and zoom, in the user's data folder.
+    QTemporaryDir user;
+    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, user.path().toLocal8Bit() + '/' + variable);
+    qputenv("QT_SCALE_FACTOR", scale.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    HelpViewer viewer(collection, HelpViewer::defaultAssistantProgram());
+    QString reason;
+    if (!viewer.showKeyword(QStringLiteral("Introduction"), &reason)) {
+        out() << "the help viewer did not start: " << reason << Qt::endl;
+        return std::nullopt;
+    }
+    const QString file = user.filePath(QStringLiteral("screen.png"));
+    std::optional<TextLines> last;
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(200)) {
+        if (!viewer.isRunning()) {
+            out() << "the help viewer ended by itself" << Qt::endl;
+            return std::nullopt;
+        }
+        const std::optional<QImage> screen = takeScreen(file);
+        if (!screen) {
+            out() << "import could not take the screen" << Qt::endl;
+            return std::nullopt;
+        }
+        const std::optional<TextLines> lines = measure(*screen);
+        if (lines && lines == last)
+            return lines;
+        last = lines;
+    }
+    out() << "at scale " << scale << " no text on the help page that stays put" << Qt::endl;
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--viewer")) {
+        out() << HelpViewer::defaultAssistantProgram() << Qt::endl;
+        return 0;
+    }
+    if (arguments.size() != 2) {
+        QTextStream(stderr) << "usage: help_text_scale COLLECTION\n";
+        return 2;
+    }
+    const std::optional<TextLines> single = linesAtScale(arguments[1], QStringLiteral("1"));
+    const std::optional<TextLines> twice = linesAtScale(arguments[1], QStringLiteral("2"));
+    if (!single || !twice)
+        return 1;
+    out() << "scale 1: " << single->count << " lines of text, " << single->medianHeight
+          << " px high\nscale 2: " << twice->count << " lines of text, " << twice->medianHeight
+          << " px high" << Qt::endl;
+    const double ratio = double(twice->medianHeight) / single->medianHeight;
+    if (ratio < 1.75 || ratio > 2.25) {
+        out() << "FAIL: at scale 2 the help's text is " << ratio << " times as high as at 1"
+              << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
