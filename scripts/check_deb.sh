@@ -76,6 +76,9 @@ entry=/usr/share/applications/org.shelfmark.ShelfMark.desktop
 desktop-file-validate "$entry"
 appstreamcli validate --pedantic --no-net /usr/share/metainfo/org.shelfmark.ShelfMark.metainfo.xml
 shelfmark-export --help | grep -q '^SYNOPSIS' || fail "shelfmark-export --help"
+# As over ssh: no display, and none asked of Qt.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM shelfmark --help | grep -q '^Usage: ' \
+    || fail "shelfmark --help without a display"
 for page in shelfmark shelfmark-desktop shelfmark-export; do
     man -w "$page" > /dev/null 2>&1 || fail "man $page finds no page"
 done
@@ -142,6 +145,7 @@ bash "$root/tests/help/help_text_scale.sh" "$build/tests/help_text_scale" \
 
 echo "== package: natively on Wayland"
 bash "$root/tests/wayland/on_wayland.sh" /usr/bin/shelfmark || fail "the start on Wayland"
+bash "$root/tests/wayland/title_bars.sh" /usr/bin/shelfmark || fail "the title bars on Wayland"
 
 echo "== package: remove"
 "${apt[@]}" remove shelfmark > "$work/remove.log" 2>&1 || {

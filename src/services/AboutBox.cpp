@@ -91,8 +91,16 @@ void AboutBox::mousePressEvent(QMouseEvent *event)
 
 void AboutBox::keyPressEvent(QKeyEvent *event)
 {
-    // Typed keys do nothing, Esc and Enter included.
     event->accept();
+    // The box has no button and is modal: without these keys a user without a mouse would be
+    // shut in. They close it as a click does; other keys do nothing.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: accept(); break;
+    default: break;
+    }
 }
 
 } // namespace shelfmark

@@ -5,7 +5,7 @@
 namespace shelfmark {
 
 // frmAbout: a borderless picture of the product's name and version; a click anywhere on it
-// closes it, keys do not.
+// closes it, and so do Esc, Enter and Space.
 class AboutBox : public DialogFrame
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "DialogFrame.h"
 
+#include "CaptionBar.h"
 #include "PlainLabel.h"
 #include "PushButton.h"
 
@@ -42,6 +43,27 @@ DialogFrame::DialogFrame(const QString &name, Frame frame, const QRect &geometry
     move(twips(geometry.left()), twips(geometry.top()));
     setFixedSize(twips(geometry.width()), twips(geometry.height()));
     setBackground(colors::lightGray);
+    if (frame != Frame::Borderless) {
+        m_caption = addOwnCaption(this, frame == Frame::WithCloseBox);
+        if (m_caption)
+            setFixedSize(width(), height() + CaptionBar::barHeight);
+    }
+}
+
+void DialogFrame::showEvent(QShowEvent *event)
+{
+    // The controls are laid out from the top of the dialog; its own title bar lies above them.
+    if (m_caption && !m_contentsBelowCaption) {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child != m_caption && !child->isWindow())
+                child->move(child->x(), child->y() + CaptionBar::barHeight);
+        }
+        m_contentsBelowCaption = true;
+    }
+    QDialog::showEvent(event);
+    // Where a compositor may maximize the dialog all the same (CaptionBar.h).
+    if (ownCaptions())
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void DialogFrame::setBackground(const QColor &color) { setBackgroundColor(this, color); }

@@ -7,12 +7,13 @@ class QPushButton;
 
 namespace shelfmark {
 
+class CaptionBar;
 class Platform;
 
-// What the program's dialogs share: a fixed window titled "ShelfMark" at its own place, a
-// banner picture, a bordered icon, a large italic heading, push buttons, and a Help button that
-// opens its topic. A dialog that closes only through its buttons refuses Esc and the window
-// close.
+// What the program's dialogs share: a fixed window titled "ShelfMark" at its own place, without
+// minimize or maximize (on Wayland under a title bar of the program's own), a banner picture,
+// a bordered icon, a large italic heading, push buttons, and a Help button that opens its
+// topic. A dialog that closes only through its buttons refuses Esc and the window close.
 class DialogFrame : public QDialog
 {
     Q_OBJECT
@@ -47,10 +48,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool m_escapeCloses = false;
     bool m_closeRefused;
+    // The dialog's own title bar, where Qt's would offer minimize and maximize (Wayland).
+    CaptionBar *m_caption = nullptr;
+    bool m_contentsBelowCaption = false;
 };
 
 } // namespace shelfmark

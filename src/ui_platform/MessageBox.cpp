@@ -1,14 +1,42 @@
 #include "MessageBox.h"
 
+#include "CaptionBar.h"
+
+#include <QEvent>
 #include <QMessageBox>
 
 namespace shelfmark {
+namespace {
+
+// QMessageBox fixes its size to its text whenever it is shown or its layout asks. Where a
+// compositor may maximize the box all the same (CaptionBar.h), its largest size is then left
+// open again.
+class ProgramMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (ownCaptions()
+            && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return handled;
+    }
+};
+
+} // namespace
 
 std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &text,
                                              const QString &title, MessageIcon icon,
                                              MessageButtons buttons)
 {
-    auto box = std::make_unique<QMessageBox>(parent);
+    std::unique_ptr<QMessageBox> box = std::make_unique<ProgramMessageBox>(parent);
+    // A title and a close box, without minimize or maximize: the box has a size of its own.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box->setObjectName(QStringLiteral("messageBox"));
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
@@ -24,6 +52,9 @@ std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &tex
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }
+    // The close box of a box that Esc closes (OK only); a question is answered, not closed.
+    if (addOwnCaption(box.get(), buttons != MessageButtons::YesNo))
+        box->setContentsMargins(0, CaptionBar::barHeight, 0, 0);
     return box;
 }
 

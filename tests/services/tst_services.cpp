@@ -1,8 +1,11 @@
 #include "WindowHarness.h"
 
 #include "AboutBox.h"
+#include "CaptionBar.h"
 #include "HelpViewer.h"
+#include "MessageBox.h"
 #include "QtPlatform.h"
+#include "Twips.h"
 #include "YesNoDialog.h"
 
 #include <QDirIterator>
@@ -11,8 +14,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <QTimer>
 #include <fcntl.h>
@@ -72,8 +77,10 @@ private slots:
     void enterPressesTheFocusedButton();
     void closingTheQuestionGivesTheEmptyText();
     void questionLayoutAndKeys();
+    void titleBarOfTheirOwn();
     void aboutBoxClearsHintsAndClosesOnAClick();
-    void realAboutBoxIgnoresKeys();
+    void realAboutBoxClosesOnItsKeys_data();
+    void realAboutBoxClosesOnItsKeys();
     void helpMenuAsksForIntroduction_data();
     void helpMenuAsksForIntroduction();
     void compiledHelpHasEveryKeyword_data();
@@ -176,6 +183,64 @@ void TestServices::questionLayoutAndKeys()
     QCOMPARE(focused, QStringLiteral("Command1"));
 }
 
+// As on Wayland: the windows draw their own title bar, with a close box only where they have
+// one, and the contents below it as laid out; a close from it means what any close means.
+void TestServices::titleBarOfTheirOwn()
+{
+    // Elsewhere the window system's title bar, without minimize or maximize.
+    const Qt::WindowFlags onX11 = buildMessageBox(nullptr, QStringLiteral("Noted."), programTitle(),
+                                                  MessageIcon::Information, MessageButtons::Ok)
+                                      ->windowFlags();
+    QVERIFY(onX11 & Qt::CustomizeWindowHint);
+    QVERIFY(!(onX11 & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    setOwnCaptions(true);
+    const auto asOnX11 = qScopeGuard([] { setOwnCaptions(false); });
+    QtPlatform platform;
+
+    YesNoDialog question;
+    QVERIFY(question.windowFlags() & Qt::FramelessWindowHint);
+    auto *bar = question.findChild<CaptionBar *>();
+    QVERIFY(bar);
+    QVERIFY(bar->closeButton());
+    QCOMPARE(question.size(), QSize(253, 150 + CaptionBar::barHeight));
+    QRect yes;
+    QSize largest;
+    QTimer::singleShot(0, [&] {
+        yes = question.Command1->geometry();
+        largest = question.maximumSize();
+        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    });
+    platform.runModal(question);
+    QCOMPARE(question.answer(), YesNoAnswer::None);
+    QVERIFY(!question.isVisible());
+    QCOMPARE(yes, twipsRect(480, 1560, 1100, 500).translated(0, CaptionBar::barHeight));
+    // A compositor's maximize is followed, not refused (which would end the program).
+    QCOMPARE(largest, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    // Without a close box the close is refused, as before.
+    DialogFrame frame(QStringLiteral("frmPlain"), DialogFrame::Frame::TitleOnly,
+                      QRect(0, 0, 1500, 1500), nullptr);
+    QVERIFY(frame.findChild<CaptionBar *>());
+    QVERIFY(!frame.findChild<CaptionBar *>()->closeButton());
+    QVERIFY(!AboutBox().findChild<CaptionBar *>());
+
+    // The close box of a notice is its OK; a question has none.
+    const std::unique_ptr<QMessageBox> notice =
+        buildMessageBox(nullptr, QStringLiteral("Noted."), programTitle(), MessageIcon::Information,
+                        MessageButtons::Ok);
+    QVERIFY(notice->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(notice->contentsMargins().top(), CaptionBar::barHeight);
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(notice->findChild<CaptionBar *>()->closeButton(), Qt::LeftButton);
+    });
+    QCOMPARE(notice->exec(), int(QMessageBox::Ok));
+    const std::unique_ptr<QMessageBox> asked =
+        buildMessageBox(nullptr, QStringLiteral("Sure?"), programTitle(), MessageIcon::Exclamation,
+                        MessageButtons::YesNo);
+    QVERIFY(!asked->findChild<CaptionBar *>()->closeButton());
+}
+
 void TestServices::aboutBoxClearsHintsAndClosesOnAClick()
 {
     WindowHarness h;
@@ -199,19 +264,34 @@ void TestServices::aboutBoxClearsHintsAndClosesOnAClick()
     QCOMPARE(h.title(), QStringLiteral("Kept"));
 }
 
-void TestServices::realAboutBoxIgnoresKeys()
+void TestServices::realAboutBoxClosesOnItsKeys_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+}
+
+// A keyboard closes the box as a click does; other keys leave it, and a click then closes it.
+void TestServices::realAboutBoxClosesOnItsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closes);
     QtPlatform platform;
     AboutBox box;
-    bool openAfterKeys = false;
+    bool openAfterKey = false;
     QTimer::singleShot(0, [&] {
-        QTest::keyClick(&box, Qt::Key_Escape);
-        QTest::keyClick(&box, Qt::Key_Return);
-        openAfterKeys = box.isVisible();
-        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 300));
+        QTest::keyClick(&box, Qt::Key(key));
+        openAfterKey = box.isVisible();
+        if (openAfterKey)
+            QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 300));
     });
     QCOMPARE(platform.runModal(box), int(QDialog::Accepted));
-    QVERIFY(openAfterKeys);
+    QCOMPARE(openAfterKey, !closes);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.size(), QSize(331, 434));
     QCOMPARE(box.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
