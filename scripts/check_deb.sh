@@ -75,7 +75,7 @@ echo "== package: installed files"
 entry=/usr/share/applications/org.shelfmark.ShelfMark.desktop
 desktop-file-validate "$entry"
 appstreamcli validate --pedantic --no-net /usr/share/metainfo/org.shelfmark.ShelfMark.metainfo.xml
-shelfmark-export --help | grep -q '^SYNOPSIS' || fail "shelfmark-export --help"
+shelfmark-export --help | grep -q '^Usage: shelfmark-export' || fail "shelfmark-export --help"
 # As over ssh: no display, and none asked of Qt.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM shelfmark --help | grep -q '^Usage: ' \
     || fail "shelfmark --help without a display"
