@@ -21,46 +21,10 @@ python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2> /dev/null \
     || skip "python3-pyatspi is not installed (scripts/setup.sh installs it)"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2> /dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2> /dev/null || true
-    done
+on_cleanup() {
     [ ! -s "$work/dbus.pid" ] || kill "$(cat "$work/dbus.pid")" 2> /dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ ! -f "$work/program.log" ] || cat "$work/program.log"
-    exit 1
-}
-# Waits up to 20 s for a condition (a command) to hold.
-wait_for() {
-    local _
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$work/books"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# A display number of its own, so that parallel runs never meet.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+. "$here/../support/private_x.sh"
 
 # A session bus of its own, and on it the accessibility bus, as a desktop session starts them.
 dbus-daemon --session --fork --print-address=1 --print-pid=3 > "$work/dbus.address" \

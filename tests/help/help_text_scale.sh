@@ -13,29 +13,9 @@ for tool in Xvfb import; do
 done
 [ -x "$("$driver" --viewer)" ] || skip "Qt Assistant is not installed (assistant-qt6)"
 
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -z "$xvfb" ] || { kill "$xvfb" 2> /dev/null || true; wait "$xvfb" 2> /dev/null || true; }
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# A display number of its own, so that parallel runs never meet; large enough for Assistant's
-# window at scale 2.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+# Large enough for Assistant's window at scale 2.
+x_screen=1600x1200
+. "$(dirname "${BASH_SOURCE[0]}")/../support/private_x.sh"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME
 
 "$driver" "$collection"

@@ -13,46 +13,8 @@ done
 [ -n "$(find /usr/lib -path '*/qt6/plugins/platforms/libqwayland*' -print -quit)" ] \
     || skip "Qt's Wayland plugin is not installed (qt6-wayland)"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2> /dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2> /dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ ! -f "$work/weston.log" ] || tail -20 "$work/weston.log"
-    [ ! -f "$work/program.log" ] || cat "$work/program.log"
-    exit 1
-}
-# Waits up to 20 s for a condition (a command) to hold.
-wait_for() {
-    local _
-    for _ in $(seq 200); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$work/books"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# A display number of its own, so that parallel runs never meet.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+. "$(dirname "${BASH_SOURCE[0]}")/../support/private_x.sh"
+fail_logs=("$work/weston.log" "$work/program.log")
 
 # No on-screen keyboard: it would take the keys meant for the program.
 # No key repeat either: on a busy machine the program may read a key's release late, and
