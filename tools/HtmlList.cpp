@@ -3,6 +3,7 @@
 #include "BookRecord.h"
 #include "CatalogueTool.h"
 #include "DataFile.h"
+#include "FieldNames.h"
 #include "Journal.h"
 #include "TitleOrder.h"
 #include "TitleSlots.h"
@@ -13,12 +14,7 @@
 namespace shelfmark::tools {
 namespace {
 
-constexpr Field kColumns[] = {
-    Field::Title, Field::Author, Field::Year,  Field::Publisher, Field::Description,
-    Field::ISBN,  Field::Type,   Field::Pages, Field::Price,
-};
-
-// The share of the page's width each column takes, in the order above.
+// The share of the page's width each column takes, in field order.
 constexpr int kWidths[] = {15, 12, 5, 11, 27, 10, 8, 5, 7};
 
 constexpr qsizetype kPieceSize = 256 * 1024;
@@ -43,22 +39,6 @@ td.number { text-align: right; }
   tbody tr:nth-child(even) td { background: none; }
 }
 )";
-
-QString columnCaption(Field field)
-{
-    switch (field) {
-    case Field::Title: return QStringLiteral("Title");
-    case Field::Author: return QStringLiteral("Author");
-    case Field::Year: return QStringLiteral("Year");
-    case Field::Publisher: return QStringLiteral("Publisher");
-    case Field::Description: return QStringLiteral("Description");
-    case Field::ISBN: return QStringLiteral("ISBN");
-    case Field::Type: return QStringLiteral("Type");
-    case Field::Pages: return QStringLiteral("Pages");
-    case Field::Price: return QStringLiteral("Price");
-    }
-    return QString();
-}
 
 // text as HTML character data: the five characters markup gives a meaning escaped, a line
 // break (CR LF, or a lone CR or LF) as <br/>, and the characters HTML may not hold shown as
@@ -119,9 +99,9 @@ QByteArray pageStart(const QString &name, qint32 count)
     for (const int width : kWidths)
         page.append("<col style=\"width: " + QByteArray::number(width) + "%\"/>");
     page.append("</colgroup>\n<thead><tr>");
-    for (const Field field : kColumns) {
+    for (const FieldNames &names : kFieldNames) {
         page.append("<th scope=\"col\">");
-        appendText(page, columnCaption(field));
+        appendText(page, QString::fromLatin1(names.name));
         page.append("</th>");
     }
     page.append("</tr></thead>\n<tbody>\n");
@@ -131,7 +111,8 @@ QByteArray pageStart(const QString &name, qint32 count)
 void appendRow(QByteArray &out, const BookRecord &record)
 {
     out.append("<tr>");
-    for (const Field field : kColumns) {
+    for (const FieldNames &names : kFieldNames) {
+        const Field field = names.field;
         out.append(field == Field::Year || field == Field::Pages || field == Field::Price
                        ? "<td class=\"number\">"
                        : "<td>");

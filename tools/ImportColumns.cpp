@@ -11,8 +11,6 @@ namespace {
 
 QString folded(QStringView name) { return name.toString().simplified().toCaseFolded(); }
 
-QLatin1String columnName(Field field) { return QLatin1String(fieldNames(field).name); }
-
 // What --map's FIELD names: a field by its name or its caption, or - for none.
 struct MapTarget {
     bool valid = false;

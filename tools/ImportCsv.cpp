@@ -18,8 +18,6 @@ namespace {
 
 constexpr qsizetype kRecordsPerPiece = kPieceSize / BookRecord::Size;
 
-QLatin1String columnName(Field field) { return QLatin1String(fieldNames(field).name); }
-
 // A value as long as this is longer than any field, however a line break or a combining mark
 // counts: what the reader keeps of a value, so that one never closed cannot fill memory.
 constexpr qsizetype kValueLimit = 8 * 1024;

@@ -3,6 +3,8 @@
 // What every job of shelfmark-export shares: how its messages name files and text, how it opens
 // its input, and its output in large pieces.
 
+#include "FieldNames.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -20,6 +22,8 @@ QString fileName(const QString &path);
 // Text from a file, fit for a message on a terminal: control characters as \xHH, so that a
 // NUL or a CR cannot cut or garble the line.
 QString shown(QStringView text);
+// A field as the tool's CSV, JSON and messages name it.
+inline QLatin1String columnName(Field field) { return QLatin1String(fieldNames(field).name); }
 // "1 record", "2 records".
 QString plural(qint64 count, const char *one, const char *many);
 // "0x0A".
