@@ -3,7 +3,7 @@
 # XDG_RUNTIME_DIR, and a folder $work/books. Background processes put in pids are ended when
 # the script ends, after on_cleanup when the script defines it; fail prints the logs in
 # fail_logs ($work/program.log unless set) and ends with 1; wait_for waits up to 20 s for a
-# command to hold.
+# command to hold (tries=N before it: N tenths of a second).
 work=$(mktemp -d)
 pids=()
 fail_logs=("$work/program.log")
@@ -31,7 +31,7 @@ fail() {
 }
 wait_for() {
     local _
-    for _ in $(seq 200); do
+    for _ in $(seq "${tries:-200}"); do
         "$@" && return 0
         sleep 0.1
     done

@@ -83,7 +83,7 @@ keyboard_on() {
 #   wait_for_window PID PATTERN COUNT [NOT]
 wait_for_window() {
     local pid=$1 pattern=$2 not=${4:-^$} surface=
-    for _ in $(seq 200); do
+    for _ in $(seq "${tries:-200}"); do
         if window_count_is "$pid" "$3"; then
             surface=$(windows_of "$pid" | grep -E "$pattern" | grep -vE -- "$not" | cut -d' ' -f1 \
                 | head -1)

@@ -110,16 +110,35 @@ main_pattern='ShelfMark for Windows 1.1$'
 # Opens a dialog with KEYS from the main window, or from its menu with "menu LETTER ITEM"
 # (the item's key once the menu is up); prints the dialog's surface.
 open_dialog() {
-    if [ "$1" = menu ]; then
-        xdotool key "alt+$2"
-        wait_for menu_is_up || return 1
-        xdotool key "$3"
-    else
+    if [ "$1" != menu ]; then
         xdotool key "$1"
+        wait_for_window "$pid" "^[0-9]+ [0-9x]+ ${pattern:-$dialog_pattern}" 2
+        return
     fi
-    wait_for_window "$pid" "^[0-9]+ [0-9x]+ ${pattern:-$dialog_pattern}" 2
+    # The compositor lists a menu a moment before it takes the keyboard, and on a busy machine
+    # the item's key can come in between and be lost, the menu left open: close it and try
+    # again, a few times.
+    local attempt
+    for attempt in 1 2 3 4; do
+        xdotool key "alt+$2"
+        if tries=50 wait_for menu_is_up; then
+            xdotool key "$3"
+            # Taken, the key closes the menu, and the dialog comes however slowly.
+            if tries=20 wait_for menu_is_down; then
+                wait_for_window "$pid" "^[0-9]+ [0-9x]+ ${pattern:-$dialog_pattern}" 2
+                return
+            fi
+        fi
+        for _ in 1 2; do
+            menu_is_up || break
+            xdotool key Escape
+            tries=20 wait_for menu_is_down || true
+        done
+    done
+    return 1
 }
 menu_is_up() { weston-debug scene-graph 2> /dev/null | grep -q "role xdg_popup, PID $pid,"; }
+menu_is_down() { ! menu_is_up; }
 back_to_main() {
     wait_for_window "$pid" " $main_pattern" 1 > /dev/null \
         || fail "$1: the main window is not back with the keyboard: $(windows_of "$pid")"
