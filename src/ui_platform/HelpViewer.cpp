@@ -58,9 +58,11 @@ bool HelpViewer::start(QString *reason)
     m_process.setProgram(m_assistantProgram);
     m_process.setArguments({QStringLiteral("-collectionFile"), m_collectionFile,
                             QStringLiteral("-enableRemoteControl")});
+    // Commands go in; what the viewer prints is of no use, but what it complains of goes to
+    // our standard error. Opened for writing only, QProcess would send that to the null device.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(QIODevice::WriteOnly);
+    m_process.start(QIODevice::ReadWrite);
     if (!m_process.waitForStarted(10000)) {
         *reason = m_process.errorString();
         return false;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -340,6 +341,9 @@ void TestServices::compiledHelpHasEveryKeyword()
 
 void TestServices::realViewerRunsOnceForTwoRequests()
 {
+    // The viewer's own complaints reach the program's standard error: a channel set up so
+    // that they cannot is a warning of QProcess.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QProcess")));
     QTemporaryDir dir;
     copyHelpInto(dir);
     const QString collection = dir.filePath(QStringLiteral("shelfmark.qhc"));
