@@ -286,11 +286,17 @@ void TestChangeWatch::fuseFileSystemIsReadAgain()
     titles.clear();
     QVERIFY(catalogue.readTitles(titles).ok());
     QCOMPARE(titles, QStringList({"First", "Fourth", "Third"}));
-    // A record added there is seen through the handle the look opened afresh.
+    // A record added there is seen through the handle the look opens afresh, once the kernel's
+    // cache of the file's attributes (a second, for bindfs) has let the new length through.
     QVERIFY(runElsewhere(view.folder(),
                          QStringLiteral("head -c %1 BOOK.DAT >> BOOK.DAT").arg(BookRecord::Size)));
-    const FileChange resized = catalogue.look();
-    QCOMPARE(resized.kind, Kind::Resized);
+    FileChange resized;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            resized = catalogue.look();
+            return resized.kind == Kind::Resized;
+        },
+        10000));
     QCOMPARE(resized.records, 4);
 }
 
