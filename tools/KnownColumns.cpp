@@ -163,21 +163,22 @@ std::optional<KnownColumn> knownColumn(QStringView header)
 
 QString asStored(Field field, const QString &value)
 {
-    QString result = value;
+    // Looked at through a view, so that a value that meets no rule (most of a million rows)
+    // is handed back as it is, never copied.
+    QStringView text(value);
     // ="…": a spreadsheet's way to keep a value as text (leading zeros and all).
-    if (result.size() >= 3 && result.startsWith(QLatin1String("=\"")) && result.endsWith(u'"'))
-        result = result.mid(2, result.size() - 3);
-    if (field == Field::ISBN && result.size() >= 2 && result.startsWith(u'[')
-        && result.endsWith(u']'))
-        result = result.mid(1, result.size() - 2);
-    if (field == Field::Year) {
+    if (text.size() >= 3 && text.startsWith(u"=\"") && text.endsWith(u'"'))
+        text = text.sliced(2, text.size() - 3);
+    if (field == Field::ISBN && text.size() >= 2 && text.startsWith(u'[') && text.endsWith(u']'))
+        text = text.sliced(1, text.size() - 2);
+    if (field == Field::Year && text.size() >= 7 && text.at(4) == u'-') {
         static const QRegularExpression date(
             QStringLiteral("^(\\d{4})-\\d{2}(-\\d{2}([T ]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?"
                            "(Z|[+-]\\d{2}:?\\d{2})?)?)?$"));
-        if (const QRegularExpressionMatch match = date.match(result); match.hasMatch())
-            result = match.captured(1);
+        if (const QRegularExpressionMatch match = date.match(text.toString()); match.hasMatch())
+            text = text.first(4);
     }
-    return result;
+    return text.size() == value.size() ? value : text.toString();
 }
 
 } // namespace shelfmark::tools
