@@ -10,17 +10,20 @@ namespace shelfmark::tools {
 bool CatalogueInput::open(const QString &path, QTextStream &err)
 {
     m_name = fileName(path);
-    // A change a dead ShelfMark left half made is finished first, as the window would.
-    if (path != QLatin1String("-")) {
-        Journal::Found found = Journal::Found::Nothing;
-        const IoResult recovered = Journal::recoverIfFree(path, found);
-        if (!recovered)
-            err << recovered.what() << ": " << recovered.reason() << '\n';
-        if (found == Journal::Found::Dropped)
-            err << "A change to " << m_name
-                << " that a power cut or a crash cut short before it was stored is dropped\n";
-    }
+    if (path != QLatin1String("-"))
+        finishCutShortChange(path, err);
     return openInput(m_file, path, err);
+}
+
+void finishCutShortChange(const QString &path, QTextStream &err)
+{
+    Journal::Found found = Journal::Found::Nothing;
+    const IoResult recovered = Journal::recoverIfFree(path, found);
+    if (!recovered)
+        err << recovered.what() << ": " << recovered.reason() << '\n';
+    if (found == Journal::Found::Dropped)
+        err << "A change to " << fileName(path)
+            << " that a power cut or a crash cut short before it was stored is dropped\n";
 }
 
 bool CatalogueInput::failed(QTextStream &err) const

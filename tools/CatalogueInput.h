@@ -38,6 +38,10 @@ private:
     QString m_name;
 };
 
+// Before the tool reads the catalogue at path (not standard input): a change a dead ShelfMark
+// left half made is finished first, as the window would, and what that did is said on err.
+void finishCutShortChange(const QString &path, QTextStream &err);
+
 // The field as stored, padding dropped: the bytes as they are, so that importing the text
 // gives back the same bytes.
 QString fieldValue(const BookRecord &record, Field field);

@@ -1,23 +1,20 @@
 #include "HtmlList.h"
 
 #include "BookRecord.h"
+#include "CatalogueInput.h"
 #include "CatalogueTool.h"
 #include "DataFile.h"
 #include "FieldNames.h"
-#include "Journal.h"
 #include "TitleOrder.h"
 #include "TitleSlots.h"
+#include "ToolSupport.h"
 #include "Windows1252.h"
-
-#include <QFileInfo>
 
 namespace shelfmark::tools {
 namespace {
 
 // The share of the page's width each column takes, in field order.
 constexpr int kWidths[] = {15, 12, 5, 11, 27, 10, 8, 5, 7};
-
-constexpr qsizetype kPieceSize = 256 * 1024;
 
 const char *const kStyle = R"(
 body { font-family: sans-serif; margin: 1em; color: #000; background: #fff; }
@@ -116,7 +113,7 @@ void appendRow(QByteArray &out, const BookRecord &record)
         out.append(field == Field::Year || field == Field::Pages || field == Field::Price
                        ? "<td class=\"number\">"
                        : "<td>");
-        appendText(out, decodeWindows1252(trimTrailingSpaces(record.rawField(field))));
+        appendText(out, fieldValue(record, field));
         out.append("</td>");
     }
     out.append("</tr>\n");
@@ -130,14 +127,8 @@ int exportHtml(const QString &path, QIODevice &out, QTextStream &err)
         err << "--html reads the catalogue twice, so it needs a file, not standard input\n";
         return ExitFailed;
     }
-    const QString name = QFileInfo(path).fileName();
-    // A change a dead ShelfMark left half made is finished first, as the window would.
-    Journal::Found found = Journal::Found::Nothing;
-    if (const IoResult recovered = Journal::recoverIfFree(path, found); !recovered)
-        err << recovered.what() << ": " << recovered.reason() << '\n';
-    if (found == Journal::Found::Dropped)
-        err << "A change to " << name
-            << " that a power cut or a crash cut short before it was stored is dropped\n";
+    const QString name = fileName(path);
+    finishCutShortChange(path, err);
     DataFile file(path);
     qint32 count = 0;
     TitleSlots titles;
@@ -155,22 +146,16 @@ int exportHtml(const QString &path, QIODevice &out, QTextStream &err)
     });
     titles = TitleSlots();
 
-    QByteArray bytes = pageStart(name, count);
-    bool written = true;
-    const auto pass = [&](bool last) {
-        if (written && (last || bytes.size() >= kPieceSize))
-            written = out.write(bytes) == bytes.size();
-        if (last || bytes.size() >= kPieceSize)
-            bytes.resize(0);
-        return written;
-    };
+    Output output(out);
+    QByteArray &bytes = output.bytes();
+    bytes.append(pageStart(name, count));
     BookRecord record;
     for (const quint32 place : order) {
         read = file.ReadRecord(qint32(place) + 1, record);
         if (!read)
             break;
         appendRow(bytes, record);
-        if (!pass(false))
+        if (!output.pass())
             break;
     }
     if (!read) {
@@ -178,14 +163,7 @@ int exportHtml(const QString &path, QIODevice &out, QTextStream &err)
         return ExitFailed;
     }
     bytes.append("</tbody>\n</table>\n</body>\n</html>\n");
-    pass(true);
-    if (auto *device = qobject_cast<QFileDevice *>(&out); device && written)
-        written = device->flush();
-    if (!written) {
-        err << "Cannot write the output: " << out.errorString() << '\n';
-        return ExitFailed;
-    }
-    return ExitOk;
+    return output.finish(err) ? ExitOk : ExitFailed;
 }
 
 } // namespace shelfmark::tools
