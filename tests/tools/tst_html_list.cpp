@@ -1,6 +1,7 @@
 #include "BookRecord.h"
 #include "CatalogueFixture.h"
 #include "CatalogueTool.h"
+#include "FieldNames.h"
 #include "HtmlList.h"
 #include "TitleOrder.h"
 #include "Windows1252.h"
@@ -29,10 +30,6 @@ private slots:
 };
 
 namespace {
-
-constexpr Field kColumns[] = {Field::Title,     Field::Author,      Field::Year,
-                              Field::Publisher, Field::Description, Field::ISBN,
-                              Field::Type,      Field::Pages,       Field::Price};
 
 QByteArray recordWith(const QByteArray &title, const QByteArray &author,
                       const QByteArray &description = QByteArray())
@@ -188,8 +185,8 @@ void TestHtmlList::valuesAreTextNotMarkup()
     QFETCH(QString, shown);
     CatalogueFixture fixture;
     BookRecord record;
-    for (const Field field : kColumns)
-        record.SetField(field, stored.left(fieldWidth(field)));
+    for (const FieldNames &names : kFieldNames)
+        record.SetField(names.field, stored.left(fieldWidth(names.field)));
     fixture.writeBytes(record.bytes().toByteArray());
 
     const Run ran = run(fixture.path());
@@ -200,7 +197,7 @@ void TestHtmlList::valuesAreTextNotMarkup()
     const QStringList &cells = page.rows.first();
     QCOMPARE(cells.size(), 9);
     for (int i = 0; i < 9; ++i) {
-        const int width = fieldWidth(kColumns[i]);
+        const int width = fieldWidth(kFieldNames[size_t(i)].field);
         if (stored.size() <= width)
             QCOMPARE(cells.at(i), shown);
     }
