@@ -2,28 +2,30 @@
 
 #include "IoResult.h"
 #include "Journal.h"
+#include "SystemFile.h"
 #include "ToolSupport.h"
 #include "Windows1252.h"
+
+#include <QFileInfo>
 
 namespace shelfmark::tools {
 
 bool CatalogueInput::open(const QString &path, QTextStream &err)
 {
     m_name = fileName(path);
-    if (path != QLatin1String("-"))
-        finishCutShortChange(path, err);
+    if (path != QLatin1String("-") && !finishCutShortChange(path, err))
+        return false;
     return openInput(m_file, path, err);
 }
 
-void finishCutShortChange(const QString &path, QTextStream &err)
+bool finishCutShortChange(const QString &path, QTextStream &err)
 {
-    Journal::Found found = Journal::Found::Nothing;
-    const IoResult recovered = Journal::recoverIfFree(path, found);
-    if (!recovered)
-        err << recovered.what() << ": " << recovered.reason() << '\n';
-    if (found == Journal::Found::Dropped)
-        err << "A change to " << fileName(path)
-            << " that a power cut or a crash cut short before it was stored is dropped\n";
+    const Journal::Recovery recovery = Journal::recoverIfFree(path);
+    if (const IoResult said = recovery.note(QFileInfo(SystemFile::finalPath(path)).fileName());
+        !said)
+        err << said.what() << ": " << said.reason() << '\n';
+    // A change that could not be finished may have left a record torn: nothing is read then.
+    return bool(recovery.io);
 }
 
 bool CatalogueInput::failed(QTextStream &err) const

@@ -39,8 +39,10 @@ private:
 };
 
 // Before the tool reads the catalogue at path (not standard input): a change a dead ShelfMark
-// left half made is finished first, as the window would, and what that did is said on err.
-void finishCutShortChange(const QString &path, QTextStream &err);
+// left half made is finished first when it fits the file, as the window would, and what that
+// did is said on err. False when it could not be finished (the reason on err): the file may
+// hold a torn record, and is not read.
+bool finishCutShortChange(const QString &path, QTextStream &err);
 
 // The field as stored, padding dropped: the bytes as they are, so that importing the text
 // gives back the same bytes.

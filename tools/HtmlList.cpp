@@ -128,7 +128,8 @@ int exportHtml(const QString &path, QIODevice &out, QTextStream &err)
         return ExitFailed;
     }
     const QString name = fileName(path);
-    finishCutShortChange(path, err);
+    if (!finishCutShortChange(path, err))
+        return ExitFailed;
     DataFile file(path);
     qint32 count = 0;
     TitleSlots titles;

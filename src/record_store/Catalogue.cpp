@@ -82,21 +82,11 @@ IoResult Catalogue::openLocked()
             && attempt < kTries)
             continue;
         switch (outcome) {
-        case CatalogueLock::Outcome::Taken: {
-            // Before anything is read: a change a dead run left half made is finished first,
-            // and what a dead import left beside the catalogue goes.
+        case CatalogueLock::Outcome::Taken:
+            // What a dead import left beside the catalogue goes; its process is known gone.
             ReplacementFile::removeStaleTemporaries(SystemFile::finalPath(m_file.path()));
-            bool dropped = false;
-            const IoResult recovered = m_file.finishCutShortChange(dropped);
-            if (dropped)
-                m_note = IoResult::failure(
-                    QStringLiteral("A change to %1 was cut short, by a power cut or a crash, "
-                                   "before it was stored")
-                        .arg(m_file.name()),
-                    QStringLiteral("It had not been reported as done; it is dropped, and the "
-                                   "catalogue is as it was before it"));
-            return recovered ? result : recovered;
-        }
+            finishCutShortChange();
+            return result;
         case CatalogueLock::Outcome::HeldElsewhere:
             m_lock.release();
             m_file.refuseWrites(m_lock.why());
@@ -106,7 +96,9 @@ IoResult Catalogue::openLocked()
         case CatalogueLock::Outcome::Failed:
             // Refusing every change where locks are not kept would make a catalogue on such a
             // drive read-only for good; it stays open for changes, and the user is told once.
+            // It is then the one writer it can be, so it finishes what a dead run left too.
             m_lock.release();
+            finishCutShortChange();
             return IoResult::failure(
                 QStringLiteral("%1 cannot be locked; a second ShelfMark window could change it "
                                "at the same time")
@@ -115,6 +107,14 @@ IoResult Catalogue::openLocked()
         }
     }
     return result;
+}
+
+void Catalogue::finishCutShortChange()
+{
+    // Before anything is read. What it did, or why it could not, is said once; a journal it
+    // could not finish stays, and refuses every write until it can.
+    if (const IoResult said = m_file.finishCutShortChange(); !said)
+        m_note = said;
 }
 
 IoResult Catalogue::open()

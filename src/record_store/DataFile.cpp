@@ -37,6 +37,13 @@ QString reasonOf(int error) { return IoResult::reasonFor(error); }
 RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
 RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
 
+// A journal that cannot be made for want of room or of rights: the write may go ahead without.
+bool mayGoWithoutJournal(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES
+           || error == EPERM;
+}
+
 bool isPermissionError(int error)
 {
     return error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY;
@@ -180,12 +187,12 @@ IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
     return IoResult::success();
 }
 
-IoResult DataFile::finishCutShortChange(bool &dropped)
+IoResult DataFile::finishCutShortChange(Journal::Recovery *done)
 {
-    Journal::Found found = Journal::Found::Nothing;
-    const IoResult recovered = Journal::recover(m_path, m_file, found);
-    dropped = found == Journal::Found::Dropped;
-    return recovered;
+    const Journal::Recovery recovery = Journal::recover(m_path, m_file);
+    if (done)
+        *done = recovery;
+    return recovery.note(QFileInfo(SystemFile::finalPath(m_path)).fileName());
 }
 
 IoResult DataFile::refusedWrite(qint64 number) const
@@ -194,11 +201,29 @@ IoResult DataFile::refusedWrite(qint64 number) const
                              refusal());
 }
 
+IoResult DataFile::finishBeforeWrite(const QString &what)
+{
+    // A journal left beside the file (one whose recovery failed at the open, one of this run's
+    // writes whose old bytes could not be put back, or a second window's where the file system
+    // keeps no locks) is finished or dropped first, never written over.
+    if (!SystemFile::exists(Journal::pathFor(m_path)))
+        return IoResult::success();
+    Journal::Recovery recovery;
+    const IoResult said = finishCutShortChange(&recovery);
+    if (recovery.stays())
+        return IoResult::failure(what, QStringLiteral("%1. %2").arg(said.what(), said.reason()));
+    if (!said)
+        m_note = said;
+    return IoResult::success();
+}
+
 IoResult DataFile::WriteRecord(qint32 number, const BookRecord &buffer)
 {
     if (!isWritable() || number < 1)
         return refusedWrite(number);
     const QString what = QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name());
+    if (const IoResult finished = finishBeforeWrite(what); !finished)
+        return finished;
     const qint64 length = m_file.size();
     if (length < 0)
         return IoResult::fromErrno(what, static_cast<int>(-length));
@@ -211,6 +236,8 @@ IoResult DataFile::appendRecord(qint32 count, const BookRecord &buffer)
     if (!isWritable() || count < 0)
         return refusedWrite(number);
     const QString what = QStringLiteral("Cannot write record %1 to %2").arg(number).arg(name());
+    if (const IoResult finished = finishBeforeWrite(what); !finished)
+        return finished;
     const qint64 length = m_file.size();
     if (length < 0)
         return IoResult::fromErrno(what, static_cast<int>(-length));
@@ -245,25 +272,16 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
         old.truncate(got);
     }
 
-    // Where no journal can be made (a read-only folder holding a writable catalogue, a full
-    // disk, where an Update needs no new space) the write goes ahead without one, as it always
-    // did; the user is told once what that risks. A journal of an earlier write that cannot be
-    // removed stops the write: it would otherwise be applied over this one at the next open.
+    // Where no journal can be made for want of room or rights (a read-only folder holding a
+    // writable catalogue, a full disk, where an Update needs no new space) the write goes ahead
+    // without one, as it always did; the user is told once what that risks. Any other failure
+    // (an I/O error) says the disk is failing: nothing is written then.
     Journal journal(m_path);
-    if (const int error = journal.begin(start, bytes, oldLength)) {
-        if (SystemFile::exists(journal.path()))
-            return IoResult::failure(
-                what, QStringLiteral("The journal of an earlier change, %1, cannot be replaced: %2")
-                          .arg(QFileInfo(journal.path()).fileName(), reasonOf(error)));
-        if (!m_toldUnjournaled) {
-            m_toldUnjournaled = true;
-            m_note = IoResult::failure(
-                QStringLiteral("%1 is changed without its journal, as %2 cannot be made beside "
-                               "it; a power cut during a change could damage a record")
-                    .arg(name(), QFileInfo(journal.path()).fileName()),
-                reasonOf(error));
-        }
-    }
+    const int unjournaled = journal.begin(m_file, start, bytes, old, oldLength);
+    if (unjournaled != 0 && !mayGoWithoutJournal(unjournaled))
+        return IoResult::failure(
+            what, QStringLiteral("Its journal %1 cannot be written, so nothing is changed: %2")
+                      .arg(QFileInfo(journal.path()).fileName(), reasonOf(unjournaled)));
 
     qint64 written = 0;
     if (const int error = m_file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
@@ -303,6 +321,14 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
             what, unconfirmed
                       + QStringLiteral("; putting its old contents back failed too: %1")
                             .arg(reasonOf(undoError)));
+    }
+    if (unjournaled != 0 && !m_toldUnjournaled) {
+        m_toldUnjournaled = true;
+        m_note = IoResult::failure(
+            QStringLiteral("%1 is changed without its journal, as %2 cannot be made beside it; a "
+                           "power cut during a change could damage a record")
+                .arg(name(), QFileInfo(journal.path()).fileName()),
+            reasonOf(unjournaled));
     }
     if (const int error = journal.end())
         m_note = IoResult::fromErrno(QStringLiteral("Record %1 is stored, but its journal %2 "

@@ -3,6 +3,7 @@
 #include "BookRecord.h"
 #include "CatalogueLock.h"
 #include "IoResult.h"
+#include "Journal.h"
 #include "SystemFile.h"
 #include "TitleSlots.h"
 
@@ -84,9 +85,10 @@ public:
     // What the last write that succeeded has to say besides, once: that it went ahead without
     // its journal (which could not be made), or that the journal could not be removed after.
     IoResult takeNote() { return std::exchange(m_note, IoResult::success()); }
-    // Finishes a write that a dead run left in the journal (Journal::recover), before anything
-    // is read; only for the holder of the catalogue's lock.
-    IoResult finishCutShortChange(bool &dropped);
+    // Finishes or drops a change that a dead run left in the journal (Journal::recover), before
+    // anything is read; only for the catalogue's one writer. Returns what to tell the user once
+    // (success for nothing); done, when given, receives what was done.
+    IoResult finishCutShortChange(Journal::Recovery *done = nullptr);
 
     // Writes the record with one write and one sync, after its journal (Journal): a power cut at
     // any moment leaves either the old record or, at the next open, the new one. A write past the
@@ -151,6 +153,9 @@ private:
     template <typename ReadPart>
     static void inParts(qint32 first, qint32 count, int parts, ReadPart &&readPart);
     IoResult refusedWrite(qint64 number) const;
+    // Before a write: a journal found beside the file is finished or dropped; a failure (with
+    // what first) when something stays at its name.
+    IoResult finishBeforeWrite(const QString &what);
     IoResult writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                            const QString &what);
     int undoWrite(qint64 start, qint64 written, const QByteArray &old, qint64 oldLength);

@@ -10,19 +10,23 @@ namespace shelfmark {
 
 // A rewrite in place of the catalogue made safe against a power cut, which may keep any part of
 // a write not yet synced, torn at a sector. Before the catalogue is touched, what will be
-// written (the place, the bytes, the catalogue's length before) goes into a hidden journal
-// beside it, with a checksum over it all, synced with its folder; then the catalogue is written
-// and synced; then the journal is removed. A whole journal found at the next open is applied
-// again (the write is the same however often it is made); a torn one belongs to a write that
-// never began, and is dropped. Only the holder of the catalogue's lock writes or applies one.
+// written (the file, the place, the old and the new bytes, the lengths before and after) goes
+// into a hidden journal beside it, with a checksum over it all, synced with its folder; then
+// the catalogue is written and synced; then the journal is removed. A whole journal found at
+// the next open is applied again only when it fits the file it is beside: the same file, of
+// the length before or after, with the place holding the old bytes, the new ones, or the two
+// mixed at sector boundaries. One that does not fit (the file was replaced or changed since, or
+// the journal was planted) is removed and said, the file left as it is; a torn one belongs to
+// a write that never began, and is dropped. Only the catalogue's one writer writes or applies
+// one.
 //
-// The file, .NAME.journal beside the file NAME the catalogue's path leads to:
-//   8 bytes  "SMJRNL01"
-//   8 bytes  the offset of the write, little-endian
-//   8 bytes  the catalogue's length before it
-//   8 bytes  n, the number of bytes written
-//   n bytes  the bytes
-//   32 bytes SHA-256 of everything before
+// The file, .NAME.journal beside the file NAME the catalogue's path leads to, all numbers 8
+// bytes little-endian:
+//   "SMJRNL02", the catalogue's device and inode, the offset of the write, the catalogue's
+//   length before and after it, n (the bytes written), m (the old bytes: those of the place
+//   that were in the file before), the n new bytes, the m old bytes, SHA-256 of all before.
+// The journal of the last version, "SMJRNL01", offset, length before, n, the n bytes and the
+// hash, has no identity and no old bytes: it is applied only where its place and lengths fit.
 class Journal
 {
 public:
@@ -31,30 +35,69 @@ public:
     static QString pathFor(const QString &catalogue);
     const QString &path() const { return m_path; }
 
-    // Writes and syncs the journal of a write of data at offset into a catalogue of
-    // lengthBefore bytes. Returns 0 or errno; on failure nothing of it is left.
-    int begin(qint64 offset, const QByteArray &data, qint64 lengthBefore);
+    // Writes and syncs the journal of a write of data at offset into file (the catalogue, of
+    // lengthBefore bytes), where old is what the file holds there now. Returns 0 or errno; on
+    // failure nothing of it is left. A journal already there is never replaced (EEXIST).
+    int begin(const SystemFile &file, qint64 offset, const QByteArray &data, const QByteArray &old,
+              qint64 lengthBefore);
     // The write is durable in the catalogue: the journal goes. Returns 0 or errno.
     int end();
 
-    enum class Found { Nothing, Applied, Dropped };
+    // What a journal says.
+    struct Entry {
+        SystemFile::Identity file;
+        qint64 offset = 0;
+        qint64 lengthBefore = 0;
+        qint64 lengthAfter = 0;
+        QByteArray data;
+        QByteArray old;
+        // SMJRNL01: no identity, no old bytes.
+        bool firstFormat = false;
+    };
+    static QByteArray encode(const Entry &entry);
+    // False when torn (or not a journal at all).
+    static bool decode(const QByteArray &bytes, Entry &entry);
+
+    enum class Found {
+        Nothing,
+        Applied,
+        // Torn: its write never began.
+        Dropped,
+        // Whole, but written for another file or another state of this one: not applied.
+        Unfitting,
+        // Something else has the journal's name (a link, a folder): left alone.
+        Foreign
+    };
+    struct Recovery {
+        Found found = Found::Nothing;
+        // A failure to read, apply or remove the journal.
+        IoResult io;
+        // Unfitting: what does not fit; Foreign: what is there.
+        QString why;
+        // Applied: whether the file's bytes changed (they may have held the write already).
+        bool changed = false;
+        // Whether something stays at the journal's name, so that no write may go ahead.
+        bool stays() const { return !io || found == Found::Foreign; }
+        // What to tell the user, once, about the catalogue called name; success for nothing.
+        IoResult note(const QString &name) const;
+    };
     // Finishes what a journal left by a dead run says, on file (the catalogue, open for
-    // changes, its lock held): applies a whole one, drops a torn one, then removes it.
-    static IoResult recover(const QString &catalogue, SystemFile &file, Found &found);
+    // changes, with nobody else writing it): applies a whole one that fits, drops a torn one,
+    // removes one that does not fit unapplied, each synced: the file before the journal goes,
+    // the folder after.
+    static Recovery recover(const QString &catalogue, SystemFile &file);
 
     // The same for a program that only reads the catalogue: done when nobody holds it (the lock
-    // is taken for it and let go), else left to the holder. found says what was done.
-    static IoResult recoverIfFree(const QString &catalogue, Found &found);
+    // is taken for it and let go, or the file system keeps no locks), else left to the holder.
+    static Recovery recoverIfFree(const QString &catalogue);
     // Removes a journal left beside the catalogue (one whose removal failed after its write was
     // durable), before the catalogue is replaced by a file it does not belong to. 0 or errno.
     static int clearStale(const QString &catalogue);
 
-    // The journal's bytes for a write, and what a journal's bytes say; false when torn.
-    static QByteArray encode(qint64 offset, const QByteArray &data, qint64 lengthBefore);
-    static bool decode(const QByteArray &bytes, qint64 &offset, QByteArray &data,
-                       qint64 &lengthBefore);
-
 private:
+    // Why entry does not fit file (now length bytes long), or empty when it does.
+    static QString misfit(const Entry &entry, const SystemFile &file, qint64 length, int &error);
+
     QString m_path;
     SystemFile::Identity m_identity;
     bool m_written = false;

@@ -84,7 +84,9 @@ int openRegular(const QString &path, int flags, int &fd, struct stat &info)
         error = errno;
     else if (!S_ISREG(info.st_mode))
         error = S_ISDIR(info.st_mode) ? EISDIR : IoResult::NotRegularFile;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    else if (const int status = ::fcntl(fd, F_GETFL); status < 0)
+        error = errno;
+    else if (::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
         error = errno;
     if (error != 0) {
         ::close(fd);
@@ -132,6 +134,21 @@ int SystemFile::open(const QString &path, Access access)
     m_path = path;
     if (writing && tracing())
         trace({FileOp::Create, path, {}, info.st_ino, 0, {}});
+    return 0;
+}
+
+int SystemFile::openNoFollow(const QString &path)
+{
+    close();
+    if (int error = injected(FileOp::Open, path))
+        return error;
+    int fd = -1;
+    struct stat info {
+    };
+    if (int error = openRegular(path, O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_RDONLY, fd, info))
+        return error;
+    m_fd = fd;
+    m_path = path;
     return 0;
 }
 
@@ -505,6 +522,21 @@ bool SystemFile::refusesModes(int fd, int error)
     }
 }
 
+bool SystemFile::hasLastingIdentity() const
+{
+    struct statfs info {
+    };
+    if (::fstatfs(m_fd, &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x4d44UL:     // vfat, msdos: inode numbers made up as a file is first looked at
+    case 0x2011bab0UL: // exfat
+    case 0x65735546UL: // FUSE: whatever the driver gives
+        return false;
+    default: return true;
+    }
+}
+
 int SystemFile::setPermissions(int mode)
 {
     int error = injected(FileOp::Chmod, m_path);
@@ -551,8 +583,13 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
         return errno;
     // A file system without the flag: a hard link never replaces either, then drop the old name.
     if (::link(source.constData(), target.constData()) == 0) {
-        // As the replay sees it: the name moves, as a rename would.
-        ::unlink(source.constData());
+        // As the replay sees it: the name moves, as a rename would. A source name that cannot
+        // be dropped would leave the file with two names: the new one goes again.
+        if (::unlink(source.constData()) != 0) {
+            const int error = errno;
+            ::unlink(target.constData());
+            return error;
+        }
         return renamed();
     }
     if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)

@@ -77,6 +77,9 @@ public:
     // regular file opens: anything else (a FIFO, a device, a socket) fails at once with
     // IoResult::NotRegularFile, and the open never waits for a writer.
     int open(const QString &path, Access access);
+    // Opens path for reading only when it is itself a regular file: a symbolic link there fails
+    // with ELOOP, a folder with EISDIR, anything else with IoResult::NotRegularFile.
+    int openNoFollow(const QString &path);
     // Creates path for reading and writing; fails with EEXIST when anything has that name,
     // a link included (it is never followed).
     int createNew(const QString &path);
@@ -114,6 +117,9 @@ public:
 
     // Which file this is, to know it again by name.
     int identity(Identity &identity) const;
+    // Whether the file's identity lasts: not on file systems that make up inode numbers at each
+    // mount (FAT, exFAT, FUSE), where the same file may come back under another one.
+    bool hasLastingIdentity() const;
     int stamp(Stamp &stamp) const;
     // A second handle on the same open file: a lock taken through one is held by both, until
     // both are closed.

@@ -201,7 +201,8 @@ void TestDataFile::writeFailureIsReportedAndChangesNothing()
     const QByteArray before = fixture.bytes();
     IoResult result;
     {
-        InjectedFault fault(op, error);
+        // The catalogue's own write or sync: one of its journal stops the write before it.
+        InjectedFault fault(op, error, QStringLiteral("/BOOK.DAT"));
         result = file.WriteRecord(record, makeRecord("New"));
     }
     QVERIFY(!result.ok());

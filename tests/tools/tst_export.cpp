@@ -2,7 +2,9 @@
 #include "CatalogueFixture.h"
 #include "CatalogueLock.h"
 #include "CatalogueTool.h"
+#include "HtmlList.h"
 #include "InjectedFault.h"
+#include "Journal.h"
 #include "ReplacementFile.h"
 #include "Windows1252.h"
 
@@ -172,6 +174,9 @@ class TestExport : public QObject
     Q_OBJECT
 
 private slots:
+    void readingJobsApplyOnlyAJournalThatFits_data();
+    void readingJobsApplyOnlyAJournalThatFits();
+    void journalThatCannotBeFinishedStopsTheJob();
     void roundTripIsByteIdentical_data();
     void roundTripIsByteIdentical();
     void csvQuotesWhatNeedsIt();
@@ -202,6 +207,93 @@ private slots:
     void commandLine_data();
     void commandLine();
 };
+
+// --check, --csv, --json and --html finish a change a dead window left half made only when its
+// journal fits the file: one that does not is removed unapplied and said on standard error,
+// and the file is read exactly as it is.
+enum class Job { Check, Csv, Json, Html };
+
+void TestExport::readingJobsApplyOnlyAJournalThatFits_data()
+{
+    QTest::addColumn<Job>("job");
+    QTest::addColumn<int>("kind"); // 0 fits, 1 a shorter backup over it, 2 same length, 3 far
+    const QList<std::pair<const char *, Job>> jobs = {
+        {"--check", Job::Check}, {"--csv", Job::Csv}, {"--json", Job::Json}, {"--html", Job::Html}};
+    for (const auto &[name, job] : jobs) {
+        QTest::addRow("%s, a journal that fits", name) << job << 0;
+        QTest::addRow("%s, a shorter backup copied over the file", name) << job << 1;
+        QTest::addRow("%s, a backup of the same length over it", name) << job << 2;
+        QTest::addRow("%s, an offset of 10^12", name) << job << 3;
+    }
+}
+
+void TestExport::readingJobsApplyOnlyAJournalThatFits()
+{
+    QFETCH(Job, job);
+    QFETCH(int, kind);
+    CatalogueFixture fixture;
+    const QByteArray six = titlesBytes(numberedTitles(6));
+    const QByteArray three = titlesBytes({"Alpha", "Beta", "Gamma"});
+    const QByteArray record = titled("Changed");
+    QByteArray expected;
+    if (kind == 0 || kind == 3) {
+        fixture.writeBytes(six);
+        writeJournal(fixture, kind == 0 ? journalFor(fixture, 999, record, six)
+                                        : firstFormatJournal(1'000'000'000'000, record, 6 * 999));
+        expected = six;
+        if (kind == 0)
+            expected.replace(999, 999, record);
+    } else {
+        // The journal of record 5 of 6 (or 2 of 3), then the backup put back by hand.
+        fixture.writeBytes(kind == 1 ? six : titlesBytes({"One", "Two", "Three"}));
+        const QByteArray before = fixture.bytes();
+        writeJournal(fixture, journalFor(fixture, kind == 1 ? 4 * 999 : 999, record, before));
+        fixture.writeBytes(three);
+        expected = three;
+    }
+
+    const Run run = [&] {
+        switch (job) {
+        case Job::Check: return runCheck(fixture.path());
+        case Job::Csv: return runCsv(fixture.path());
+        case Job::Json:
+            return ::run([&](QIODevice &out, QTextStream &err) {
+                return exportJson(fixture.path(), out, err);
+            });
+        case Job::Html:
+            return ::run([&](QIODevice &out, QTextStream &err) {
+                return exportHtml(fixture.path(), out, err);
+            });
+        }
+        return Run();
+    }();
+    QCOMPARE(run.code, int(ExitOk));
+    QCOMPARE(fixture.bytes(), expected);
+    QVERIFY(!QFile::exists(Journal::pathFor(fixture.path())));
+    const QString unfitting = QStringLiteral("A record of an unfinished change to BOOK.DAT was "
+                                             "found that does not fit this catalogue: ");
+    QCOMPARE(run.err.count(unfitting), kind == 0 ? 0 : 1);
+    if (job == Job::Check)
+        QVERIFY2(run.out.contains("BOOK.DAT: sound"), run.out.constData());
+}
+
+// A journal that cannot be read may stand for a torn record: the job says why and stops.
+void TestExport::journalThatCannotBeFinishedStopsTheJob()
+{
+    CatalogueFixture fixture;
+    const QByteArray six = titlesBytes(numberedTitles(6));
+    fixture.writeBytes(six);
+    writeJournal(fixture, journalFor(fixture, 999, titled("Changed"), six));
+    InjectedFault unreadable(FileOp::Read, EIO, QStringLiteral(".BOOK.DAT.journal"));
+    const Run check = runCheck(fixture.path());
+    QCOMPARE(check.code, int(ExitFailed));
+    QVERIFY2(check.err.startsWith(QStringLiteral("Cannot finish the change to BOOK.DAT that was "
+                                                 "cut short: ")
+                                  + QString::fromLocal8Bit(std::strerror(EIO))),
+             qPrintable(check.err));
+    QCOMPARE(fixture.bytes(), six);
+    QVERIFY(QFile::exists(Journal::pathFor(fixture.path())));
+}
 
 void TestExport::roundTripIsByteIdentical_data()
 {

@@ -1,9 +1,15 @@
 #include "CatalogueFixture.h"
 
+#include "Journal.h"
 #include "Windows1252.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace shelfmark::test {
 
@@ -87,5 +93,46 @@ DataFile CatalogueFixture::openDataFile(const QStringList &titles) const
 }
 
 bool CatalogueFixture::exists() const { return QFile::exists(path()); }
+
+SystemFile::Identity identityOf(const QString &path)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino};
+}
+
+QByteArray journalFor(const CatalogueFixture &fixture, qint64 offset, const QByteArray &data,
+                      const QByteArray &before)
+{
+    Journal::Entry entry;
+    entry.file = identityOf(fixture.path());
+    entry.offset = offset;
+    entry.data = data;
+    entry.lengthBefore = before.size();
+    entry.lengthAfter = std::max<qint64>(before.size(), offset + data.size());
+    entry.old = before.mid(offset, data.size());
+    return Journal::encode(entry);
+}
+
+QByteArray firstFormatJournal(qint64 offset, const QByteArray &data, qint64 lengthBefore)
+{
+    QByteArray bytes("SMJRNL01");
+    for (const qint64 number : {offset, lengthBefore, qint64(data.size())}) {
+        char field[8];
+        qToLittleEndian<qint64>(number, field);
+        bytes.append(field, 8);
+    }
+    bytes.append(data);
+    return bytes + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+void writeJournal(const CatalogueFixture &fixture, const QByteArray &bytes)
+{
+    QFile file(Journal::pathFor(fixture.path()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        QTest::qFail("cannot write the journal", __FILE__, __LINE__);
+}
 
 } // namespace shelfmark::test

@@ -23,6 +23,17 @@ QByteArray fileContents(const QString &path);
 QStringList numberedTitles(int count);
 
 // A temporary folder holding (or not) a BOOK.DAT.
+class CatalogueFixture;
+// The journal the program writes for data at offset into the fixture's catalogue, which held
+// before; and the journal of the last version, which has no identity and no old bytes.
+QByteArray journalFor(const CatalogueFixture &fixture, qint64 offset, const QByteArray &data,
+                      const QByteArray &before);
+QByteArray firstFormatJournal(qint64 offset, const QByteArray &data, qint64 lengthBefore);
+// Which file path names (device and inode).
+SystemFile::Identity identityOf(const QString &path);
+// Puts bytes at the journal's name beside the fixture's catalogue.
+void writeJournal(const CatalogueFixture &fixture, const QByteArray &bytes);
+
 class CatalogueFixture
 {
 public:

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace shelfmark::test {
@@ -269,12 +270,22 @@ private:
 // Every write of every process made durable: the state a command starts from.
 inline void syncEverything() { ::sync(); }
 
+// A file the state keeps is written over in place, so that it stays the file it was (its inode),
+// as it is on the disk after a power cut: a journal knows its catalogue by it. Not on FUSE,
+// whose inode numbers tell nothing anyway, and where the kernel's attribute cache could give the
+// length from before the write for a while.
 inline void putInPlace(const QStringList &folders, const DiskState &state)
 {
     for (const QString &folder : folders) {
         QDir dir(folder);
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            dir.remove(name);
+        struct statfs info {
+        };
+        const bool fuse = ::statfs(QFile::encodeName(folder).constData(), &info) == 0
+                          && static_cast<unsigned long>(info.f_type) == 0x65735546UL;
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (fuse || !state.contains(dir.filePath(name)))
+                dir.remove(name);
+        }
     }
     for (auto file = state.cbegin(); file != state.cend(); ++file) {
         QFile out(file.key());
