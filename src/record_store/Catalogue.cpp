@@ -182,7 +182,9 @@ IoResult Catalogue::appendable() const
 
 IoResult Catalogue::changeable(const QString &what) const
 {
-    if (m_file.isOpen() && !m_file.isWritable())
+    // A file that could not be opened at all (a folder of its name, no right to make it) is
+    // refused as one open for reading only is, with the reason its open gave.
+    if (!m_file.isWritable())
         return IoResult::failure(what, m_file.refusal());
     return IoResult::success();
 }

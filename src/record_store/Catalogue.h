@@ -48,8 +48,8 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     bool isWritable() const { return m_file.isWritable(); }
-    // Why a change cannot be made now (open for reading only), with what as its first part;
-    // success when it can. Asked before a command takes any typing.
+    // Why a change cannot be made now (open for reading only, or not open at all), with what as
+    // its first part; success when it can. Asked before a command takes any typing.
     IoResult changeable(const QString &what) const;
     // The same for an Add, which the record limit refuses too.
     IoResult appendable() const;

@@ -72,6 +72,8 @@ class TestBackup : public QObject
     Q_OBJECT
 
 private slots:
+    void restoreIsRefusedFirstWhereAddIs_data();
+    void restoreIsRefusedFirstWhereAddIs();
     void backup_data();
     void backup();
     void failedBackup_data();
@@ -279,6 +281,58 @@ void TestBackup::copyThatCannotBeMadeSafely()
     QCOMPARE(h.fixture.bytes(), before);
     QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files), present);
     h.verifyShowsFileFromTheStart(kFive);
+}
+
+// Where BOOK.DAT could not be opened at all, Add is refused at once; so is Restore Backup,
+// before its question, rather than after the user said Yes.
+void TestBackup::restoreIsRefusedFirstWhereAddIs_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a folder named BOOK.DAT") << "folder" << EISDIR;
+    QTest::newRow("no free inode for a new BOOK.DAT") << "new" << ENOSPC;
+    QTest::newRow("a read-only folder with no BOOK.DAT") << "new" << EROFS;
+    QTest::newRow("a BOOK.DAT nobody may read") << "file" << EACCES;
+}
+
+void TestBackup::restoreIsRefusedFirstWhereAddIs()
+{
+    QFETCH(QString, place);
+    QFETCH(int, error);
+    BackupHarness h(QStringList{});
+    QTemporaryDir folder;
+    const QString catalogue = QDir(folder.path()).filePath(QStringLiteral("BOOK.DAT"));
+    if (place == u"folder")
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("BOOK.DAT")));
+    if (place == u"file") {
+        QFile file(catalogue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // As the system refuses them (root passes file modes by).
+    std::optional<InjectedFault> refused;
+    if (place != u"folder")
+        refused.emplace(
+            QList<Fault>{{FileOp::Create, error, 0, "/BOOK.DAT"},
+                         {FileOp::Open, place == u"file" ? error : ENOENT, 0, "/BOOK.DAT"}});
+    h.window.reset();
+    h.platform.takeEvents();
+    h.window = std::make_unique<MainWindow>(h.platform, catalogue);
+    h.window->load();
+    h.platform.takeEvents();
+    h.writeBackup(titlesBytes({"Alpha"}));
+    const QString reason = QString::fromLocal8Bit(std::strerror(error)) + u'.';
+
+    h.action(QStringLiteral("mnuRecordAdd"))->trigger();
+    const QStringList add = h.platform.takeEvents();
+    QCOMPARE(add.size(), 2);
+    QVERIFY2(add.last().endsWith(reason), qPrintable(add.last()));
+    h.action(QStringLiteral("mnuFileRestore"))->trigger();
+    QCOMPARE(
+        h.platform.takeEvents(),
+        (QStringList{"beep", notice(QStringLiteral("Cannot restore the backup into BOOK.DAT:\n")
+                                    + reason)}));
+    QCOMPARE(h.backup(), titlesBytes({"Alpha"}));
+    QCOMPARE(QFileInfo(catalogue).isDir(), place == u"folder");
 }
 
 void TestBackup::readOnlyCatalogueIsSaidOnceAndNotReplaced()

@@ -73,6 +73,7 @@ class TestHostileFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void journalOfAnotherCatalogueIsSaidAndNotApplied();
     void oddContents_data();
     void oddContents();
     void notAFile_data();
@@ -80,6 +81,29 @@ private slots:
     void symbolicLink();
     void hugeSparseFile();
 };
+
+// A crash left the journal of record 5 of 6; the user then copied a 3-record backup over
+// BOOK.DAT. The window opens on the backup as it is and says once what it did not apply.
+void TestHostileFiles::journalOfAnotherCatalogueIsSaidAndNotApplied()
+{
+    WindowHarness h;
+    const QStringList six = {"One", "Two", "Three", "Four", "Five", "Six"};
+    h.fixture.writeTitles(six);
+    writeJournal(h.fixture,
+                 journalFor(h.fixture, 4 * 999, recordBytes("Changed"), titlesBytes(six)));
+    h.fixture.writeTitles({"Alpha", "Beta", "Gamma"});
+    h.platform.answerNext(MessageAnswer::Ok);
+    h.start();
+    QCOMPARE(h.platform.messages().size(), 1);
+    QVERIFY2(h.platform.messages().first().contains(
+                 QStringLiteral("A record of an unfinished change to BOOK.DAT was found that does "
+                                "not fit this catalogue:\nThe catalogue has changed since it was "
+                                "written, so it was not applied and is removed; BOOK.DAT is as it "
+                                "was.")),
+             qPrintable(h.platform.messages().first()));
+    QCOMPARE(h.indicator(), QStringLiteral("Record  1 of  3"));
+    QCOMPARE(h.fixture.bytes(), titlesBytes({"Alpha", "Beta", "Gamma"}));
+}
 
 void TestHostileFiles::oddContents_data()
 {
