@@ -391,7 +391,8 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count, CatalogueLock *
     if (lock && lock->isHeld())
         copy.setLock(lock);
     const QString targetName = QFileInfo(copy.finalPath()).fileName();
-    if (const int error = copy.createUnnamedOrNamed(tempPath()))
+    // A BOOK.TMP left by an earlier run goes first; one in use by another window stays.
+    if (const int error = copy.createUnnamedOrNamed(tempPath(), ReplacementFile::Leftover::Remove))
         return untouched(IoResult::fromErrno(
             QStringLiteral("%1 Cannot create %2").arg(what, QFileInfo(tempPath()).fileName()),
             error));

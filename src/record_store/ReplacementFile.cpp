@@ -11,12 +11,28 @@ namespace shelfmark {
 
 ReplacementFile::ReplacementFile(const QString &target) : m_final(SystemFile::finalPath(target)) {}
 
-int ReplacementFile::create(const QString &preferredTempPath)
+bool ReplacementFile::removeLeftover(const QString &path)
+{
+    SystemFile there;
+    if (there.openNoFollow(path) != 0)
+        return false;
+    bool inUse = false;
+    SystemFile::Identity identity;
+    if (there.lockedElsewhere(inUse) != 0 || inUse || there.identity(identity) != 0)
+        return false;
+    there.close();
+    return SystemFile::remove(path, &identity) == 0 && !SystemFile::exists(path);
+}
+
+int ReplacementFile::create(const QString &preferredTempPath, Leftover leftover)
 {
     abandon();
+    m_leftover = leftover;
     m_temp = preferredTempPath;
     int error = m_file.createNew(m_temp);
-    // Whatever has the name is not ours to replace or remove.
+    if (error == EEXIST && leftover == Leftover::Remove && removeLeftover(m_temp))
+        error = m_file.createNew(m_temp);
+    // Whatever else has the name is not ours to replace or remove.
     if (error == EEXIST)
         error = m_file.createUnique(m_temp);
     if (error == 0)
@@ -25,6 +41,10 @@ int ReplacementFile::create(const QString &preferredTempPath)
         m_file.close();
         return error;
     }
+    // In use while it is written, so that another window's delete does not take it for a
+    // leftover. Where the file system keeps no locks it cannot be told; nothing is lost then
+    // but that it may be removed as one.
+    m_file.markInUse();
     m_size = 0;
     m_pending = true;
     return 0;
@@ -41,17 +61,19 @@ int ReplacementFile::createUnnamed(const QString &tempPath)
         m_file.close();
         return error;
     }
+    m_file.markInUse();
     m_temp = tempPath;
     m_size = 0;
     m_unnamed = true;
     return 0;
 }
 
-int ReplacementFile::createUnnamedOrNamed(const QString &tempPath)
+int ReplacementFile::createUnnamedOrNamed(const QString &tempPath, Leftover leftover)
 {
     const int error = createUnnamed(tempPath);
+    m_leftover = leftover;
     if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
-        return create(tempPath);
+        return create(tempPath, leftover);
     return error;
 }
 
@@ -114,6 +136,8 @@ int ReplacementFile::place(bool replace)
         // Without replace, the name is the final one at once, and an existing file stays. The
         // temporary name may be taken (a user's own BOOK.TMP): another beside it is, then.
         int linked = m_file.linkAs(replace ? m_temp : m_final);
+        if (replace && linked == EEXIST && m_leftover == Leftover::Remove && removeLeftover(m_temp))
+            linked = m_file.linkAs(m_temp);
         for (int attempt = 0; replace && linked == EEXIST && attempt < 100; ++attempt) {
             const QString other =
                 m_temp + u'.' + QString::number(QRandomGenerator::global()->bounded(1u << 30), 36);

@@ -27,11 +27,16 @@ public:
     // (another program's file, a leftover, a planted link), a unique one beside it.
     const QString &tempPath() const { return m_temp; }
 
-    // Creates the temporary file. Returns 0 or errno.
-    int create(const QString &preferredTempPath);
+    // What becomes of a file already at the temporary name: kept (it may be the user's own), or,
+    // for the delete's BOOK.TMP, which is the program's own name, removed when it is a leftover:
+    // a plain file that no other process holds locked (each temporary is locked while it is
+    // written). A link, a folder or a file in use is kept either way.
+    enum class Leftover { Keep, Remove };
+    // Creates the temporary file, locked as in use. Returns 0 or errno.
+    int create(const QString &preferredTempPath, Leftover leftover = Leftover::Keep);
     // createUnnamed() where the file system has unnamed files, else create(): a kill or a power
     // cut then leaves nothing behind, but for the moment between its name and the rename.
-    int createUnnamedOrNamed(const QString &tempPath);
+    int createUnnamedOrNamed(const QString &tempPath, Leftover leftover = Leftover::Keep);
     // As create(), but the file has no name until commit() (O_TMPFILE), so that a process killed
     // before then leaves nothing. tempPath is the name it takes on the way to a replace, just
     // before the rename. Fails with EOPNOTSUPP (or EISDIR, EINVAL) where the file system has no
@@ -69,6 +74,9 @@ public:
     static void removeStaleTemporaries(const QString &target);
 
 private:
+    // Removes what is at path when it is a leftover (Leftover::Remove); true when it went.
+    static bool removeLeftover(const QString &path);
+
     QString m_final;
     QString m_temp;
     SystemFile m_file;
@@ -76,6 +84,7 @@ private:
     qint64 m_size = 0;
     bool m_pending = false;
     bool m_unnamed = false;
+    Leftover m_leftover = Leftover::Keep;
     CatalogueLock *m_lock = nullptr;
     Step m_failedStep = Step::Permissions;
 };

@@ -306,6 +306,16 @@ int SystemFile::lockForWriting()
     return errno == EACCES ? EAGAIN : errno;
 }
 
+int SystemFile::markInUse()
+{
+    struct flock lock = wholeFile(F_WRLCK);
+    int result;
+    do {
+        result = ::fcntl(m_fd, F_OFD_SETLK, &lock);
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 int SystemFile::lockedElsewhere(bool &held) const
 {
     held = false;

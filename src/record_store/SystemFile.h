@@ -131,6 +131,9 @@ public:
     // is refused it. Returns 0, EAGAIN when another open holds it, or errno (ENOLCK,
     // EOPNOTSUPP where the file system keeps no locks). Never waits.
     int lockForWriting();
+    // The same lock on a temporary file, to tell another process looking for leftovers that it
+    // is in use; not a step of the fault hook. Returns 0 or errno.
+    int markInUse();
     // Whether another open of this file holds a lock that lockForWriting() would be refused
     // for; returns 0 with held set, or errno. Works on a handle opened for reading only.
     int lockedElsewhere(bool &held) const;

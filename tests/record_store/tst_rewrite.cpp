@@ -4,12 +4,15 @@
 #include "FileModes.h"
 #include "FileSteps.h"
 #include "InjectedFault.h"
+#include "ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <cerrno>
 #include <cstring>
@@ -48,6 +51,9 @@ private slots:
     void removesOneRecord();
     void anotherProgramsTempFileIsLeftAlone_data();
     void anotherProgramsTempFileIsLeftAlone();
+    void leftoverTempFileIsRemovedBeforeTheCopy_data();
+    void leftoverTempFileIsRemovedBeforeTheCopy();
+    void tempFileBeingWrittenIsNoLeftover();
     void linkPlantedAtAnyStepIsNeverFollowed();
     void failedStepLeavesCatalogueIntact_data();
     void failedStepLeavesCatalogueIntact();
@@ -108,15 +114,16 @@ void TestRewrite::removesOneRecord()
 void TestRewrite::anotherProgramsTempFileIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a file") << "file";
+    QTest::newRow("a file another program holds locked") << "file";
     QTest::newRow("a link to a file outside") << "link";
     QTest::newRow("a dangling link") << "dangling";
 }
 
 void TestRewrite::anotherProgramsTempFileIsLeftAlone()
 {
-    // Whatever has the name BOOK.TMP, a leftover or another program's file, is not the
-    // program's own: it is neither removed, nor followed, nor written.
+    // Whatever has the name BOOK.TMP and is not a leftover of an earlier run (a file in use by
+    // another program, a link) is not the program's own: it is neither removed, nor followed,
+    // nor written.
     QFETCH(QString, kind);
     CatalogueFixture fixture;
     fixture.writeTitles(numberedTitles(3));
@@ -127,6 +134,11 @@ void TestRewrite::anotherProgramsTempFileIsLeftAlone()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(5000, 'x'));
     file.close();
+    SystemFile inUse;
+    if (kind == u"file") {
+        QCOMPARE(inUse.open(tempFile(fixture), SystemFile::Access::ReadWrite), 0);
+        QCOMPARE(inUse.lockForWriting(), 0);
+    }
     if (kind == u"link")
         QVERIFY(QFile::link(victim, tempFile(fixture)));
     if (kind == u"dangling")
@@ -146,6 +158,54 @@ void TestRewrite::anotherProgramsTempFileIsLeftAlone()
         QCOMPARE(kept.readAll(), QByteArray(5000, 'x'));
     }
     QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("none"))));
+}
+
+// A BOOK.TMP left by an earlier run (killed during a delete where temporaries have their name
+// from the start) is removed before the copy: after the delete only BOOK.DAT is left.
+void TestRewrite::leftoverTempFileIsRemovedBeforeTheCopy_data()
+{
+    QTest::addColumn<bool>("unnamedFiles");
+    QTest::newRow("unnamed temporaries") << true;
+    QTest::newRow("no unnamed temporaries") << false;
+}
+
+void TestRewrite::leftoverTempFileIsRemovedBeforeTheCopy()
+{
+    QFETCH(bool, unnamedFiles);
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
+    QFile leftover(tempFile(fixture));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.write(before.first(1500));
+    leftover.close();
+
+    std::optional<InjectedFault> named;
+    if (!unnamedFiles)
+        named.emplace(FileOp::Create, EOPNOTSUPP, 1, QStringLiteral("BOOK.TMP"));
+    DataFile data(fixture.path());
+    QVERIFY(data.OpenDataFile());
+    QVERIFY(data.removeRecord(2, 3).io);
+    QCOMPARE(fixture.bytes(), without(before, 2));
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"BOOK.DAT"});
+}
+
+// The BOOK.TMP of a delete still writing it (another window's) is in use, not a leftover: a
+// second delete takes another name and leaves it alone.
+void TestRewrite::tempFileBeingWrittenIsNoLeftover()
+{
+    CatalogueFixture fixture;
+    ReplacementFile writing(fixture.path());
+    QCOMPARE(writing.create(tempFile(fixture)), 0);
+    QCOMPARE(writing.write("abc", 3), 0);
+    ReplacementFile second(QDir(fixture.folder()).filePath(QStringLiteral("OTHER.DAT")));
+    QCOMPARE(second.create(tempFile(fixture), ReplacementFile::Leftover::Remove), 0);
+    QVERIFY(second.tempPath() != tempFile(fixture));
+    QCOMPARE(fileContents(tempFile(fixture)), QByteArray("abc"));
+    QCOMPARE(second.abandon(), 0);
+    QCOMPARE(writing.abandon(), 0);
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestRewrite::linkPlantedAtAnyStepIsNeverFollowed()

@@ -91,6 +91,8 @@ private slots:
     void backupAndRestore();
     void recordCommandsOnTheDrive_data();
     void recordCommandsOnTheDrive();
+    void leftoverTempFileGoesBeforeADelete_data();
+    void leftoverTempFileGoesBeforeADelete();
     void importOnTheDrive_data();
     void importOnTheDrive();
     void renameWithoutReplaceKeepsWhatIsThere_data();
@@ -210,6 +212,25 @@ void TestDrivesWithoutModes::recordCommandsOnTheDrive()
     QCOMPARE(h.title(), QStringLiteral("Two"));
     QVERIFY(h.window->catalogue().isWritable());
     QVERIFY(!CatalogueLock::heldBy(h.catalogue).isEmpty());
+}
+
+void TestDrivesWithoutModes::leftoverTempFileGoesBeforeADelete_data() { addKindRows(); }
+
+// A delete killed on the stick, where the temporary has its name from the start, left BOOK.TMP:
+// the next delete removes it before its copy, and leaves no temporary of its own once done.
+void TestDrivesWithoutModes::leftoverTempFileGoesBeforeADelete()
+{
+    QFETCH(Kind, kind);
+    const FuseVolume volume(kind);
+    SHELFMARK_NEED_VOLUME(volume);
+    QVERIFY(writeFile(volume.filePath(QStringLiteral("BOOK.TMP")), titlesBytes({"One", "Two"})));
+    DriveHarness h(volume.folder(), volume.folder(), kFive);
+    h.platform.takeEvents();
+    h.platform.answerNext(MessageAnswer::Yes);
+    h.action(QStringLiteral("mnuRecordDelete"))->trigger();
+    QCOMPARE(h.platform.takeEvents(), (QStringList{"beep", deleteQuestion(QStringLiteral("One"))}));
+    QCOMPARE(h.bytes(), titlesBytes({"Two", "Three", "Four", "Five"}));
+    QCOMPARE(filesIn(volume.folder()), QStringList{"BOOK.DAT"});
 }
 
 void TestDrivesWithoutModes::importOnTheDrive_data() { addKindRows(); }
