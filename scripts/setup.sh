@@ -12,7 +12,7 @@ packages=(
   appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin help2man
   shared-mime-info xdg-utils libfile-mimeinfo-perl
   qt6-wayland weston imagemagick bindfs weasyprint
-  fuse3 fusefat exfat-fuse ntfs-3g dosfstools exfatprogs
+  fuse3 fusefat exfat-fuse ntfs-3g dosfstools exfatprogs strace
   clang-16 libfuzzer-16-dev libclang-rt-16-dev
 )
 

@@ -44,6 +44,21 @@ TraceHook &traceHook()
 
 bool tracing() { return bool(traceHook()); }
 
+void trace(FileEvent event);
+
+// What a system call that changes a file or a name returned (0, or -1 with errno set), as the
+// call's own result: traced only when it succeeded, so the trace of a test that replays the
+// calls follows what really ran, and a call left out is missing from it too. event makes the
+// trace's entry, only when something is tracing. Returns 0 or errno.
+template <typename Event> int traced(int result, Event &&event)
+{
+    if (result != 0)
+        return errno;
+    if (tracing())
+        trace(event());
+    return 0;
+}
+
 void trace(FileEvent event)
 {
     static std::mutex calling;
@@ -190,18 +205,14 @@ int SystemFile::linkAs(const QString &path)
     const QByteArray target = nativePath(path);
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     const auto linked = [&] {
-        if (tracing())
-            trace({FileOp::Rename, QString(), path, inodeOf(m_fd), 0, {}});
-        return 0;
+        return FileEvent{FileOp::Rename, QString(), path, inodeOf(m_fd), 0, {}};
     };
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return linked();
-    if (errno != ENOENT)
-        return errno;
+    const int result =
+        ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW);
+    if (result == 0 || errno != ENOENT)
+        return traced(result, linked);
     // No /proc: the descriptor itself, which needs CAP_DAC_READ_SEARCH.
-    if (::linkat(m_fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
-        return linked();
-    return errno;
+    return traced(::linkat(m_fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH), linked);
 }
 
 int SystemFile::createUnique(QString &path)
@@ -408,8 +419,9 @@ int SystemFile::writeAt(qint64 offset, const char *data, qint64 size, qint64 *wr
             return finish(ENOSPC);
         done += n;
     }
+    // The bytes the calls took, as they returned.
     if (tracing())
-        trace({FileOp::Write, m_path, {}, inodeOf(m_fd), offset, QByteArray(data, size)});
+        trace({FileOp::Write, m_path, {}, inodeOf(m_fd), offset, QByteArray(data, done)});
     return finish(0);
 }
 
@@ -417,11 +429,8 @@ int SystemFile::sync()
 {
     if (int error = injected(FileOp::Sync, m_path))
         return error;
-    if (::fdatasync(m_fd) != 0)
-        return errno;
-    if (tracing())
-        trace({FileOp::Sync, m_path, {}, inodeOf(m_fd), 0, {}});
-    return 0;
+    return traced(::fdatasync(m_fd),
+                  [this] { return FileEvent{FileOp::Sync, m_path, {}, inodeOf(m_fd), 0, {}}; });
 }
 
 int SystemFile::truncate(qint64 size)
@@ -432,11 +441,8 @@ int SystemFile::truncate(qint64 size)
     do {
         result = ::ftruncate(m_fd, static_cast<off_t>(size));
     } while (result < 0 && errno == EINTR);
-    if (result != 0)
-        return errno;
-    if (tracing())
-        trace({FileOp::Truncate, m_path, {}, inodeOf(m_fd), size, {}});
-    return 0;
+    return traced(result,
+                  [&] { return FileEvent{FileOp::Truncate, m_path, {}, inodeOf(m_fd), size, {}}; });
 }
 
 qint64 SystemFile::size() const
@@ -566,11 +572,8 @@ int SystemFile::rename(const QString &from, const QString &to, const Identity *o
         return error;
     if (own && !names(from, *own))
         return IoResult::NameTaken;
-    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
-        return errno;
-    if (tracing())
-        trace({FileOp::Rename, from, to, 0, 0, {}});
-    return 0;
+    return traced(::rename(nativePath(from).constData(), nativePath(to).constData()),
+                  [&] { return FileEvent{FileOp::Rename, from, to, 0, 0, {}}; });
 }
 
 int SystemFile::renameNoReplace(const QString &from, const QString &to, const Identity *own)
@@ -581,26 +584,22 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
         return IoResult::NameTaken;
     const QByteArray source = nativePath(from);
     const QByteArray target = nativePath(to);
-    const auto renamed = [&] {
-        if (tracing())
-            trace({FileOp::Rename, from, to, 0, 0, {}});
-        return 0;
-    };
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0)
-        return renamed();
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
+    const auto renamed = [&] { return FileEvent{FileOp::Rename, from, to, 0, 0, {}}; };
+    const int moved =
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (moved == 0 || (errno != EINVAL && errno != ENOSYS))
+        return traced(moved, renamed);
     // A file system without the flag: a hard link never replaces either, then drop the old name.
     if (::link(source.constData(), target.constData()) == 0) {
         // As the replay sees it: the name moves, as a rename would. A source name that cannot
         // be dropped would leave the file with two names: the new one goes again.
-        if (::unlink(source.constData()) != 0) {
+        const int dropped = ::unlink(source.constData());
+        if (dropped != 0) {
             const int error = errno;
             ::unlink(target.constData());
             return error;
         }
-        return renamed();
+        return traced(dropped, renamed);
     }
     if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
         return errno;
@@ -619,10 +618,11 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
     }
     if (error == 0 && !names(to, held))
         return IoResult::NameTaken;
-    if (error == 0 && ::rename(source.constData(), target.constData()) == 0)
-        return renamed();
-    if (error == 0)
-        error = errno;
+    if (error == 0) {
+        error = traced(::rename(source.constData(), target.constData()), renamed);
+        if (error == 0)
+            return 0;
+    }
     remove(to, &held);
     return error;
 }
@@ -633,11 +633,8 @@ int SystemFile::remove(const QString &path, const Identity *own)
         return error;
     if (own && !names(path, *own))
         return 0;
-    if (::unlink(nativePath(path).constData()) != 0)
-        return errno;
-    if (tracing())
-        trace({FileOp::Remove, path, {}, 0, 0, {}});
-    return 0;
+    return traced(::unlink(nativePath(path).constData()),
+                  [&] { return FileEvent{FileOp::Remove, path, {}, 0, 0, {}}; });
 }
 
 int SystemFile::probeProcess(qint64 pid, const QString &about)
@@ -689,10 +686,9 @@ int SystemFile::syncFolderOf(const QString &path)
     const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    const int result =
+        traced(::fsync(fd), [&] { return FileEvent{FileOp::SyncFolder, folder, {}, 0, 0, {}}; });
     ::close(fd);
-    if (result == 0 && tracing())
-        trace({FileOp::SyncFolder, folder, {}, 0, 0, {}});
     // Some file systems cannot sync a folder; the rename itself has still happened.
     return (result == EINVAL || result == EROFS) ? 0 : result;
 }

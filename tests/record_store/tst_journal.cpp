@@ -4,6 +4,7 @@
 // one dropped and said once, and one beside a catalogue held elsewhere left to its holder.
 #include "Catalogue.h"
 #include "CatalogueFixture.h"
+#include "CrashStates.h"
 #include "InjectedFault.h"
 #include "Journal.h"
 
@@ -86,6 +87,7 @@ private slots:
     void catalogueReplacedAfterAKillKeepsItsBytes();
     void hardLinkedCatalogueKeepsTheLaterUpdate();
     void driveWithoutLocksFinishesATornRecord();
+    void recoveryCutByAPowerCutIsFinishedLater();
     void somethingElseAtTheJournalsNameIsSaidAndLeftAlone();
     void readingToolLeavesAnUnfittingJournalUnapplied();
     void journalStepThatFailsDecidesTheWrite_data();
@@ -378,6 +380,37 @@ void TestJournal::driveWithoutLocksFinishesATornRecord()
     QByteArray toolAfter = three();
     toolAfter.replace(999, 999, record);
     QCOMPARE(tool.bytes(), toolAfter);
+}
+
+// The start that repairs a torn record may itself be cut by a power cut at any moment: the
+// repaired bytes reach the disk before the journal that holds them goes, so every state it can
+// leave opens as the whole new record.
+void TestJournal::recoveryCutByAPowerCutIsFinishedLater()
+{
+    CatalogueFixture fixture;
+    fixture.writeBytes(three());
+    const QByteArray record = recordBytes("Two again");
+    QByteArray after = three();
+    after.replace(999, 999, record);
+    writeJournal(fixture, journalFor(fixture, 999, record, three()));
+    const QByteArray torn = after.first(1024) + three().sliced(1024);
+    fixture.writeBytes(torn);
+
+    const QStringList folders = {fixture.folder()};
+    CallRecorder recorder(folders);
+    {
+        Catalogue catalogue(fixture.path());
+        QVERIFY(catalogue.open());
+    }
+    recorder.stop();
+    QCOMPARE(fixture.bytes(), after);
+    int tried = 0;
+    int possible = 0;
+    const QStringList wrong =
+        exploreCrashStates(recorder.model, folders, recorder.calls, 0, fixture.path(), QString(),
+                           {{fixture.path(), torn}}, {{fixture.path(), after}}, tried, possible);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 8).join(u'\n')));
+    QVERIFY(tried > 1);
 }
 
 // A dangling link, a folder or a FIFO at the journal's name is nobody's journal: said for what
