@@ -44,6 +44,16 @@ bool mayGoWithoutJournal(int error)
            || error == EPERM;
 }
 
+// What a failed write whose old bytes are back adds when its journal could not be dropped.
+QString journalLeftBy(int dropError)
+{
+    if (dropError == 0)
+        return QString();
+    return QStringLiteral(". Its journal could not be removed, so the change may still be made "
+                          "when the catalogue is next opened: %1")
+        .arg(IoResult::reasonFor(dropError));
+}
+
 bool isPermissionError(int error)
 {
     return error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY;
@@ -294,10 +304,8 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
         const int undoError = undoWrite(start, written, old, oldLength);
         // The old bytes are back: the journal must not put the new ones in at the next open.
         // Where they could not be put back, it stays, to make the record whole then.
-        if (undoError == 0) {
-            journal.end();
-            return IoResult::fromErrno(what, error);
-        }
+        if (undoError == 0)
+            return IoResult::failure(what, reasonOf(error) + journalLeftBy(journal.drop()));
         return IoResult::failure(
             what, QStringLiteral("%1. Putting the old contents back failed too, so record %2 may "
                                  "be damaged: %3")
@@ -308,15 +316,14 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
     if (const int error = m_file.sync()) {
         // Whether the disk holds the new bytes, the old ones or a mixture is unknown.
         const int undoError = undoWrite(start, bytes.size(), old, oldLength);
-        if (undoError == 0)
-            journal.end();
         const QString unconfirmed = QStringLiteral("%1. The disk did not confirm the write, so "
                                                    "record %2 may or may not have been stored")
                                         .arg(reasonOf(error))
                                         .arg(number);
         if (undoError == 0)
-            return IoResult::failure(
-                what, unconfirmed + QStringLiteral("; its old contents were put back"));
+            return IoResult::failure(what, unconfirmed
+                                               + QStringLiteral("; its old contents were put back")
+                                               + journalLeftBy(journal.drop()));
         return IoResult::failure(
             what, unconfirmed
                       + QStringLiteral("; putting its old contents back failed too: %1")

@@ -161,6 +161,15 @@ int Journal::begin(const SystemFile &catalogue, qint64 offset, const QByteArray 
     return 0;
 }
 
+int Journal::drop()
+{
+    if (!m_written)
+        return 0;
+    if (const int error = end())
+        return error;
+    return SystemFile::syncFolderOf(m_path);
+}
+
 int Journal::end()
 {
     if (!m_written)
@@ -199,10 +208,9 @@ QString Journal::misfit(const Entry &entry, const SystemFile &file, qint64 lengt
         if (identity != entry.file && file.hasLastingIdentity())
             return QStringLiteral("It was written for another file");
     }
-    // The length before, the length after, or (an append torn at a sector) in between.
-    const bool lengthFits =
-        length == entry.lengthBefore || length == entry.lengthAfter
-        || (length > entry.lengthBefore && length < entry.lengthAfter && length % kSector == 0);
+    // The length before, the length after, or in between: an append the disk took only part of
+    // (torn by a power cut, or cut short by a full disk before its old length was put back).
+    const bool lengthFits = length >= entry.lengthBefore && length <= entry.lengthAfter;
     const QString changed = QStringLiteral("The catalogue has changed since it was written");
     if (!lengthFits)
         return changed;

@@ -14,11 +14,11 @@ namespace shelfmark {
 // into a hidden journal beside it, with a checksum over it all, synced with its folder; then
 // the catalogue is written and synced; then the journal is removed. A whole journal found at
 // the next open is applied again only when it fits the file it is beside: the same file, of
-// the length before or after, with the place holding the old bytes, the new ones, or the two
-// mixed at sector boundaries. One that does not fit (the file was replaced or changed since, or
-// the journal was planted) is removed and said, the file left as it is; a torn one belongs to
-// a write that never began, and is dropped. Only the catalogue's one writer writes or applies
-// one.
+// the length before or after (or in between, an append cut short), with the place holding the
+// old bytes, the new ones, or the two mixed at sector boundaries. One that does not fit (the file
+// was replaced or changed since, or the journal was planted) is removed and said, the file left as
+// it is; a torn one belongs to a write that never began, and is dropped. Only the catalogue's one
+// writer writes or applies one.
 //
 // The file, .NAME.journal beside the file NAME the catalogue's path leads to, all numbers 8
 // bytes little-endian:
@@ -42,6 +42,9 @@ public:
               qint64 lengthBefore);
     // The write is durable in the catalogue: the journal goes. Returns 0 or errno.
     int end();
+    // The write was undone, its old bytes durable again: the journal goes, durably, or it could
+    // come back after a power cut and make the change the user was told was not made.
+    int drop();
 
     // What a journal says.
     struct Entry {

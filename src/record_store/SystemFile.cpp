@@ -403,6 +403,10 @@ int SystemFile::writeAt(qint64 offset, const char *data, qint64 size, qint64 *wr
     const auto finish = [&](int error) {
         if (written)
             *written = done;
+        // The bytes the calls took, as they returned: a write the disk took only part of
+        // changed the file all the same.
+        if (done > 0 && tracing())
+            trace({FileOp::Write, m_path, {}, inodeOf(m_fd), offset, QByteArray(data, done)});
         return error;
     };
     if (int error = injected(FileOp::Write, m_path))
@@ -419,9 +423,6 @@ int SystemFile::writeAt(qint64 offset, const char *data, qint64 size, qint64 *wr
             return finish(ENOSPC);
         done += n;
     }
-    // The bytes the calls took, as they returned.
-    if (tracing())
-        trace({FileOp::Write, m_path, {}, inodeOf(m_fd), offset, QByteArray(data, done)});
     return finish(0);
 }
 

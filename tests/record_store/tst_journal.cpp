@@ -95,6 +95,7 @@ private slots:
     void freedDiskSaysNothingOfTheFailedAttempt();
     void failedWriteWhoseOldBytesAreBackLeavesNoJournal_data();
     void failedWriteWhoseOldBytesAreBackLeavesNoJournal();
+    void failedAddStaysUndoneAfterAPowerCut();
     void tornJournalIsDroppedAndSaidOnce_data();
     void tornJournalIsDroppedAndSaidOnce();
     void catalogueHeldElsewhereIsLeftToItsHolder();
@@ -643,6 +644,35 @@ void TestJournal::failedWriteWhoseOldBytesAreBackLeavesNoJournal()
     Catalogue again(fixture.path());
     QVERIFY(again.open());
     QCOMPARE(fixture.bytes(), three());
+}
+
+// An Add the disk took only part of, its old length put back and reported as not stored: from
+// then on every state a power cut can leave opens as before, never with the record added.
+void TestJournal::failedAddStaysUndoneAfterAPowerCut()
+{
+    CatalogueFixture fixture;
+    fixture.writeBytes(three());
+    const QStringList folders = {fixture.folder()};
+    CallRecorder recorder(folders);
+    {
+        Catalogue catalogue(fixture.path());
+        QVERIFY(catalogue.open());
+        FileSizeLimit limit(3 * 999 + 600);
+        QVERIFY(limit.isActive());
+        QVERIFY(!catalogue.append(makeRecord("Four")));
+    }
+    recorder.stop();
+    QCOMPARE(fixture.bytes(), three());
+    QVERIFY(!journalLeft(fixture));
+    // Until the failure is reported (after the last call) the record may come or not; then
+    // only the catalogue as before will do.
+    const QByteArray added = three() + recordBytes("Four");
+    int tried = 0;
+    int possible = 0;
+    const QStringList wrong = exploreCrashStates(
+        recorder.model, folders, recorder.calls, recorder.calls.size(), fixture.path(), QString(),
+        {{fixture.path(), added}}, {{fixture.path(), three()}}, tried, possible);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 8).join(u'\n')));
 }
 
 // A journal of an earlier write that stays (its removal failed) would put its bytes back over a
