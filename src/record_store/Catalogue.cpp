@@ -341,6 +341,10 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to, CatalogueLo
             break;
     }
     if (const int error = copy.commit(mode)) {
+        if (copy.failedStep() == ReplacementFile::Step::Lock)
+            return IoResult::failure(
+                what, QStringLiteral("The copy cannot be locked before it takes the name %1: %2")
+                          .arg(to, IoResult::reasonFor(error)));
         if (copy.failedStep() != ReplacementFile::Step::SyncFolder)
             return IoResult::fromErrno(what, error);
         return IoResult::fromErrno(

@@ -454,6 +454,10 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count, CatalogueLock *
             return abandon(QStringLiteral("Cannot set the permissions of %1").arg(tempName), cause);
         case ReplacementFile::Step::Sync:
             return abandon(QStringLiteral("Cannot write %1").arg(tempName), cause);
+        case ReplacementFile::Step::Lock:
+            return abandon(QStringLiteral("Cannot lock %1 before it takes the name %2")
+                               .arg(tempName, targetName),
+                           cause);
         case ReplacementFile::Step::Rename:
             return abandon(QStringLiteral("Cannot rename %1 to %2").arg(tempName, targetName),
                            cause);

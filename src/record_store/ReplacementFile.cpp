@@ -120,7 +120,7 @@ int ReplacementFile::place(bool replace)
     // Locked before it has the name, so that a window opening the name at once finds it held.
     if (m_lock) {
         if (const int error = m_lock->lockSuccessor(m_file))
-            return fail(Step::Rename, error);
+            return fail(Step::Lock, error);
     }
     const auto placed = [this] {
         if (m_lock)

@@ -49,7 +49,7 @@ public:
     void setLock(CatalogueLock *lock) { m_lock = lock; }
 
     // The steps of commit(), to say which one failed.
-    enum class Step { Permissions, Sync, Rename, SyncFolder };
+    enum class Step { Permissions, Sync, Lock, Rename, SyncFolder };
     // Gives the new file the permission bits mode (07777; none when negative), syncs it, renames
     // it over the final path and syncs the folder; with replace false, an existing file there
     // is kept and EEXIST returned. Returns 0 or errno, with failedStep() the step that failed;

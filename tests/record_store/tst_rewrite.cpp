@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "CatalogueFixture.h"
+#include "CatalogueLock.h"
 #include "DataFile.h"
 #include "FileModes.h"
 #include "FileSteps.h"
@@ -54,6 +55,9 @@ private slots:
     void leftoverTempFileIsRemovedBeforeTheCopy_data();
     void leftoverTempFileIsRemovedBeforeTheCopy();
     void tempFileBeingWrittenIsNoLeftover();
+    void newFileThatCannotBeLockedNeverTakesTheName();
+    void fileRenamedOverBeforeTheLockIsOpenedAgain();
+    void renameWithoutReplaceMovesOnlyItsOwnFile();
     void linkPlantedAtAnyStepIsNeverFollowed();
     void failedStepLeavesCatalogueIntact_data();
     void failedStepLeavesCatalogueIntact();
@@ -206,6 +210,85 @@ void TestRewrite::tempFileBeingWrittenIsNoLeftover()
     QCOMPARE(second.abandon(), 0);
     QCOMPARE(writing.abandon(), 0);
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The catalogue's name is never handed to a new file without its lock: a delete whose copy
+// cannot be locked (even where the kernel calls locks unsupported) leaves the catalogue as it
+// was, says the lock failed, and keeps its own lock.
+void TestRewrite::newFileThatCannotBeLockedNeverTakesTheName()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    const QByteArray before = fixture.bytes();
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    RemoveResult result;
+    {
+        InjectedFault noLock(FileOp::Lock, ENOLCK);
+        result = catalogue.remove();
+    }
+    QCOMPARE(result.state, Removal::Untouched);
+    QVERIFY2(result.io.what().endsWith(
+                 QStringLiteral("Cannot lock BOOK.TMP before it takes the name BOOK.DAT")),
+             qPrintable(result.io.message()));
+    QCOMPARE(result.io.reason(), QString::fromLocal8Bit(std::strerror(ENOLCK)));
+    QCOMPARE(fixture.bytes(), before);
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"BOOK.DAT"});
+    QVERIFY(!CatalogueLock::heldBy(fixture.path()).isEmpty());
+}
+
+// Another program renames a file over BOOK.DAT between the window's open and its lock: the
+// window opens the name again, so that it holds and shows the file the name now names.
+void TestRewrite::fileRenamedOverBeforeTheLockIsOpenedAgain()
+{
+    CatalogueFixture fixture;
+    fixture.writeTitles(numberedTitles(3));
+    const QString other = QDir(fixture.folder()).filePath(QStringLiteral("other"));
+    {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(titlesBytes({"Replacement"}));
+    }
+    bool renamed = false;
+    setFaultHook([&](FileOp op, const QString &) {
+        if (op == FileOp::Lock && !renamed) {
+            renamed = ::rename(QFile::encodeName(other).constData(),
+                               QFile::encodeName(fixture.path()).constData())
+                      == 0;
+        }
+        return 0;
+    });
+    Catalogue catalogue(fixture.path());
+    const IoResult opened = catalogue.open();
+    setFaultHook({});
+    QVERIFY(renamed);
+    QVERIFY2(opened, qPrintable(opened.message()));
+    QCOMPARE(catalogue.count(), 1);
+    BookRecord first;
+    QVERIFY(catalogue.read(1, first));
+    QCOMPARE(first.FieldText(Field::Title), QByteArray("Replacement"));
+    QVERIFY(!CatalogueLock::heldBy(fixture.path()).isEmpty());
+}
+
+// A rename that must not replace moves its source only while the source is still its own file.
+void TestRewrite::renameWithoutReplaceMovesOnlyItsOwnFile()
+{
+    CatalogueFixture fixture;
+    const QDir folder(fixture.folder());
+    for (const char *name : {"mine", "theirs"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    const SystemFile::Identity mine = identityOf(folder.filePath(QStringLiteral("mine")));
+    QCOMPARE(SystemFile::renameNoReplace(folder.filePath(QStringLiteral("theirs")), fixture.path(),
+                                         &mine),
+             IoResult::NameTaken);
+    QVERIFY(!fixture.exists());
+    QCOMPARE(
+        SystemFile::renameNoReplace(folder.filePath(QStringLiteral("mine")), fixture.path(), &mine),
+        0);
+    QCOMPARE(fixture.bytes(), QByteArray("mine"));
 }
 
 void TestRewrite::linkPlantedAtAnyStepIsNeverFollowed()
