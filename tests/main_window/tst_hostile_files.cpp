@@ -73,7 +73,8 @@ class TestHostileFiles : public QObject
     Q_OBJECT
 
 private slots:
-    void journalOfAnotherCatalogueIsSaidAndNotApplied();
+    void journalThatDoesNotFitIsSaidAndNotApplied_data();
+    void journalThatDoesNotFitIsSaidAndNotApplied();
     void oddContents_data();
     void oddContents();
     void notAFile_data();
@@ -82,27 +83,55 @@ private slots:
     void hugeSparseFile();
 };
 
-// A crash left the journal of record 5 of 6; the user then copied a 3-record backup over
-// BOOK.DAT. The window opens on the backup as it is and says once what it did not apply.
-void TestHostileFiles::journalOfAnotherCatalogueIsSaidAndNotApplied()
+// A crash left the journal of a change to record 5 of 6 (or 2); the user then copied a backup
+// over BOOK.DAT. Or something that is no journal lies at its name. The window opens on the
+// file as it is, and says once, in its own words, what it did not apply: never the advice of a
+// drive without locks, since the lock is held.
+void TestHostileFiles::journalThatDoesNotFitIsSaidAndNotApplied_data()
 {
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QStringList>("catalogue");
+    QTest::addColumn<QString>("said");
+    const QString unfitting = QStringLiteral(
+        "A record of an unfinished change to BOOK.DAT was found that does not fit this "
+        "catalogue:\nThe catalogue has changed since it was written, so it was not applied and "
+        "is removed; BOOK.DAT is as it was.");
+    QTest::newRow("a shorter backup copied over it")
+        << "record 5" << QStringList{"Alpha", "Beta", "Gamma"} << unfitting;
+    QTest::newRow("a backup of the same length copied over it")
+        << "record 2" << QStringList{"A", "B", "C", "D", "E", "F"} << unfitting;
+    QTest::newRow("a dangling link at the journal's name")
+        << "link" << QStringList{"One", "Two", "Three", "Four", "Five", "Six"}
+        << QStringLiteral(".BOOK.DAT.journal beside BOOK.DAT is not a journal ShelfMark wrote:\n"
+                          "It is a symbolic link that leads nowhere. ShelfMark leaves it alone, "
+                          "and stores no change in BOOK.DAT while it is there.");
+}
+
+void TestHostileFiles::journalThatDoesNotFitIsSaidAndNotApplied()
+{
+    QFETCH(QString, found);
+    QFETCH(QStringList, catalogue);
+    QFETCH(QString, said);
     WindowHarness h;
     const QStringList six = {"One", "Two", "Three", "Four", "Five", "Six"};
     h.fixture.writeTitles(six);
-    writeJournal(h.fixture,
-                 journalFor(h.fixture, 4 * 999, recordBytes("Changed"), titlesBytes(six)));
-    h.fixture.writeTitles({"Alpha", "Beta", "Gamma"});
+    if (found == u"link") {
+        QVERIFY(
+            QFile::link(QDir(h.fixture.folder()).filePath(QStringLiteral("gone")),
+                        QDir(h.fixture.folder()).filePath(QStringLiteral(".BOOK.DAT.journal"))));
+    } else {
+        writeJournal(h.fixture, journalFor(h.fixture, found == u"record 5" ? 4 * 999 : 999,
+                                           recordBytes("Changed"), titlesBytes(six)));
+    }
+    h.fixture.writeTitles(catalogue);
     h.platform.answerNext(MessageAnswer::Ok);
     h.start();
     QCOMPARE(h.platform.messages().size(), 1);
-    QVERIFY2(h.platform.messages().first().contains(
-                 QStringLiteral("A record of an unfinished change to BOOK.DAT was found that does "
-                                "not fit this catalogue:\nThe catalogue has changed since it was "
-                                "written, so it was not applied and is removed; BOOK.DAT is as it "
-                                "was.")),
+    QVERIFY2(h.platform.messages().first().endsWith(said),
              qPrintable(h.platform.messages().first()));
-    QCOMPARE(h.indicator(), QStringLiteral("Record  1 of  3"));
-    QCOMPARE(h.fixture.bytes(), titlesBytes({"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(h.indicator(), QStringLiteral("Record  1 of  %1").arg(catalogue.size()));
+    QCOMPARE(h.list()->entries(), catalogue);
+    QCOMPARE(h.fixture.bytes(), titlesBytes(catalogue));
 }
 
 void TestHostileFiles::oddContents_data()
