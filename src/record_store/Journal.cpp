@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "BookRecord.h"
+#include "Catalogue.h"
 #include "CatalogueLock.h"
 
 #include <QCryptographicHash>
@@ -23,8 +24,7 @@ constexpr qsizetype kHashSize = 32;
 // Nothing the program writes in one go is longer: a record and the completion of a partial one.
 constexpr qint64 kMostData = 2 * qint64(BookRecord::Size);
 // The end of the last record the largest catalogue holds.
-constexpr qint64 kMostRecords = 2'000'000;
-constexpr qint64 kLimit = kMostRecords * BookRecord::Size;
+constexpr qint64 kLimit = qint64(Catalogue::MaxRecords) * BookRecord::Size;
 // What a power cut may tear a write at.
 constexpr qint64 kSector = 512;
 

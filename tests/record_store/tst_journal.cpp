@@ -57,6 +57,18 @@ void killAtWrite(const QString &path, qint32 number, const QByteArray &title, Fi
     QVERIFY(QFile::exists(Journal::pathFor(path)));
 }
 
+// What a power cut in an Update of record 2 of three() may leave: its journal whole and the
+// record torn at the sector boundary at 1024. Returns the catalogue as the Update makes it.
+QByteArray leaveTornUpdate(const CatalogueFixture &fixture)
+{
+    fixture.writeBytes(three());
+    QByteArray after = three();
+    after.replace(999, 999, recordBytes("Two again"));
+    writeJournal(fixture, journalFor(fixture, 999, recordBytes("Two again"), three()));
+    fixture.writeBytes(after.first(1024) + three().sliced(1024));
+    return after;
+}
+
 const QString kUnfitting = QStringLiteral(
     "A record of an unfinished change to BOOK.DAT was found that does not fit this catalogue");
 
@@ -351,13 +363,8 @@ void TestJournal::hardLinkedCatalogueKeepsTheLaterUpdate()
 void TestJournal::driveWithoutLocksFinishesATornRecord()
 {
     CatalogueFixture fixture;
-    fixture.writeBytes(three());
+    QByteArray after = leaveTornUpdate(fixture);
     const QByteArray record = recordBytes("Two again");
-    QByteArray after = three();
-    after.replace(999, 999, record);
-    writeJournal(fixture, journalFor(fixture, 999, record, three()));
-    // Torn at the sector boundary at 1024.
-    fixture.writeBytes(after.first(1024) + three().sliced(1024));
 
     InjectedFault noLocks(FileOp::Lock, ENOLCK);
     Catalogue catalogue(fixture.path());
@@ -389,13 +396,8 @@ void TestJournal::driveWithoutLocksFinishesATornRecord()
 void TestJournal::recoveryCutByAPowerCutIsFinishedLater()
 {
     CatalogueFixture fixture;
-    fixture.writeBytes(three());
-    const QByteArray record = recordBytes("Two again");
-    QByteArray after = three();
-    after.replace(999, 999, record);
-    writeJournal(fixture, journalFor(fixture, 999, record, three()));
-    const QByteArray torn = after.first(1024) + three().sliced(1024);
-    fixture.writeBytes(torn);
+    const QByteArray after = leaveTornUpdate(fixture);
+    const QByteArray torn = fixture.bytes();
 
     const QStringList folders = {fixture.folder()};
     CallRecorder recorder(folders);

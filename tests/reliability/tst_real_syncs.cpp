@@ -216,22 +216,17 @@ void TestRealSyncs::syncsLandWhereTheyShould()
         break;
     case Run::Delete:
     case Run::Restore:
-    case Run::Import: {
-        const QString temporary = temporaryFor(calls, catalogue);
-        QVERIFY2(!temporary.isEmpty(), "no replacement of BOOK.DAT");
-        steps = {{Kind::Write, temporary, {}},
-                 {Kind::Sync, temporary, {}},
-                 {Kind::Rename, {}, catalogue},
-                 {Kind::SyncFolder, folder, {}}};
-        break;
-    }
+    case Run::Import:
     case Run::Backup: {
-        const QString temporary = temporaryFor(calls, backup);
-        QVERIFY2(!temporary.isEmpty(), "no replacement of book.dat");
+        // The new file written and synced, renamed over its target, and that folder synced.
+        const bool toDrive = command == Run::Backup;
+        const QString target = toDrive ? backup : catalogue;
+        const QString temporary = temporaryFor(calls, target);
+        QVERIFY2(!temporary.isEmpty(), qPrintable(QStringLiteral("no replacement of ") + target));
         steps = {{Kind::Write, temporary, {}},
                  {Kind::Sync, temporary, {}},
-                 {Kind::Rename, {}, backup},
-                 {Kind::SyncFolder, drive, {}}};
+                 {Kind::Rename, {}, target},
+                 {Kind::SyncFolder, toDrive ? drive : folder, {}}};
         break;
     }
     }
