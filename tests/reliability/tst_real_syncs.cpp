@@ -196,6 +196,14 @@ void TestRealSyncs::syncsLandWhereTheyShould()
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The leak checker of a sanitized build cannot run under ptrace; the leaks are the other
+    // tests' to find.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (sanitizer.isEmpty() ? QString() : sanitizer + u':')
+                           + QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(environment);
     process.start(strace, arguments);
     QVERIFY(process.waitForFinished(120000));
     if (process.exitCode() != 0 && QFile(log).size() == 0)
