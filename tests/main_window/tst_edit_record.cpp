@@ -440,25 +440,33 @@ void TestEditRecord::failedUpdateKeepsTheTyping_data()
 {
     QTest::addColumn<FileOp>("op");
     QTest::addColumn<int>("error");
-    QTest::newRow("disk full") << FileOp::Write << ENOSPC;
-    QTest::newRow("sync fails") << FileOp::Sync << EIO;
+    QTest::addColumn<QString>("target");
+    QTest::newRow("disk full") << FileOp::Write << ENOSPC << "/BOOK.DAT";
+    QTest::newRow("sync fails") << FileOp::Sync << EIO << "/BOOK.DAT";
+    // A failing disk: the journal's own step stops the write before BOOK.DAT is touched.
+    QTest::newRow("the journal's sync fails") << FileOp::Sync << EIO << "/.BOOK.DAT.journal";
 }
 
 void TestEditRecord::failedUpdateKeepsTheTyping()
 {
     QFETCH(FileOp, op);
     QFETCH(int, error);
+    QFETCH(QString, target);
     WindowHarness h;
     const QByteArray before = startEditingRecordThree(h);
     {
-        InjectedFault fault(op, error, QStringLiteral("/BOOK.DAT"));
+        InjectedFault fault(op, error, target);
         pressUpdate(h);
     }
     // The failure alone is told: no confirmation for a record that was not stored.
     const QStringList events = h.platform.events();
     QCOMPARE(events.size(), 2);
     QCOMPARE(events.at(0), QStringLiteral("beep"));
-    QVERIFY2(events.at(1).contains(QStringLiteral("Cannot write record 3 to BOOK.DAT:\n")
+    const QString why = target == u"/BOOK.DAT"
+                            ? QString()
+                            : QStringLiteral("Its journal .BOOK.DAT.journal cannot be written, so "
+                                             "nothing is changed: ");
+    QVERIFY2(events.at(1).contains(QStringLiteral("Cannot write record 3 to BOOK.DAT:\n") + why
                                    + QString::fromLocal8Bit(strerror(error))),
              qPrintable(events.at(1)));
     QCOMPARE(h.fixture.bytes(), before);
