@@ -6,22 +6,25 @@ cmake_minimum_required(VERSION 3.25)
 # belong to a Qt module that the layer may use.
 
 # Folder -> the project folders whose headers it may include (its own first).
-set(layers_record_store record_store)
-set(layers_title_order title_order record_store)
-set(layers_ui_platform ui_platform record_store)
-set(layers_services services ui_platform record_store)
-set(layers_finding finding title_order services ui_platform record_store)
-set(layers_printing printing services ui_platform record_store)
+set(layers_durable durable record_store)
+set(layers_record_store record_store durable)
+set(layers_title_order title_order record_store durable)
+set(layers_ui_platform ui_platform record_store durable)
+set(layers_services services ui_platform record_store durable)
+set(layers_finding finding title_order services ui_platform record_store durable)
+set(layers_printing printing services ui_platform record_store durable)
 set(layers_main_window main_window finding printing title_order services ui_platform
-    record_store)
-set(layers_app app main_window finding printing title_order services ui_platform record_store)
-set(layers_tools tools title_order record_store)
-set(layers_test_core support/core record_store)
-set(layers_test_tools tools support/core title_order record_store)
+    record_store durable)
+set(layers_app app main_window finding printing title_order services ui_platform record_store
+    durable)
+set(layers_tools tools title_order record_store durable)
+set(layers_test_core support/core record_store durable)
+set(layers_test_tools tools support/core title_order record_store durable)
 set(layers_test_window support/window support/core app main_window finding printing title_order
-    services ui_platform record_store)
+    services ui_platform record_store durable)
 
 # Folder -> the Qt modules it may use.
+set(qt_durable QtCore)
 set(qt_record_store QtCore)
 set(qt_title_order QtCore)
 set(qt_tools QtCore)
@@ -62,8 +65,8 @@ function(folder_path folder out_var)
     endif()
 endfunction()
 
-set(all_folders record_store title_order ui_platform services finding printing main_window app tools
-    support/core support/window)
+set(all_folders durable record_store title_order ui_platform services finding printing main_window
+    app tools support/core support/window)
 
 file(GLOB_RECURSE sources
     ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
