@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 # belong to a Qt module that the layer may use.
 
 # Folder -> the project folders whose headers it may include (its own first).
-set(layers_durable durable record_store)
+set(layers_durable durable)
 set(layers_record_store record_store durable)
 set(layers_title_order title_order record_store durable)
 set(layers_ui_platform ui_platform record_store durable)

@@ -1,5 +1,6 @@
 #include "CatalogueInput.h"
 
+#include "DataFile.h"
 #include "IoResult.h"
 #include "Journal.h"
 #include "SystemFile.h"
@@ -20,7 +21,7 @@ bool CatalogueInput::open(const QString &path, QTextStream &err)
 
 bool finishCutShortChange(const QString &path, QTextStream &err)
 {
-    const Journal::Recovery recovery = Journal::recoverIfFree(path);
+    const Journal::Recovery recovery = DataFile::recoverIfFree(path);
     if (const IoResult said = recovery.note(QFileInfo(SystemFile::finalPath(path)).fileName());
         !said)
         err << said.what() << ": " << said.reason() << '\n';

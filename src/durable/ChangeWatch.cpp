@@ -95,14 +95,15 @@ void ChangeWatch::restart()
     m_stamped = SystemFile::stampOf(m_path, m_stamp) == 0;
 }
 
-FileChange ChangeWatch::look(const SystemFile &open, qint32 count)
+ChangeWatch::Sighting ChangeWatch::look(const SystemFile &open)
 {
     // The queue first: a change after the stat is then told by the next look, never lost.
     const bool heard = heardOfChange();
-    SystemFile::PathState state;
-    if (const int error = open.pathState(state))
-        return FileChange::failed(error);
-    return FileChange::of(state, count, heard || !m_stamped || state.open != m_stamp);
+    Sighting seen;
+    if ((seen.error = open.pathState(seen.state)) != 0)
+        return seen;
+    seen.written = heard || !m_stamped || seen.state.open != m_stamp;
+    return seen;
 }
 
 bool ChangeWatch::heardOfChange()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "FileChange.h"
 #include "SystemFile.h"
 
 #include <QByteArray>
@@ -27,10 +26,17 @@ public:
     // Starts again from the file as the path names it now. Call it before reading the file:
     // a change after it is then either in what is read or told by the next look, or both.
     void restart();
-    // What became of the file since restart(), for open (the file as the window opened it)
-    // and the count of records the window holds: the watch's events, one fstat and one stat.
+    // What one look saw of open (the file as the window opened it) since restart(): the
+    // watch's events, one fstat and one stat. What that means for the records is FileChange's.
+    struct Sighting {
+        // A failed fstat; the rest is then unset.
+        int error = 0;
+        SystemFile::PathState state;
+        // Whether anything (an event, the file's stamp) says the file was written.
+        bool written = true;
+    };
     // Until the next restart() every look says at least as much as the one before.
-    FileChange look(const SystemFile &open, qint32 count);
+    Sighting look(const SystemFile &open);
     // Whether an event since restart() says the file changed (or events could be lost).
     bool heardOfChange();
 

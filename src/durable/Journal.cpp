@@ -1,7 +1,5 @@
 #include "Journal.h"
 
-#include "BookRecord.h"
-#include "Catalogue.h"
 #include "CatalogueLock.h"
 
 #include <QCryptographicHash>
@@ -21,10 +19,6 @@ constexpr qsizetype kMagicSize = 8;
 constexpr qsizetype kHeaderSize = kMagicSize + 7 * 8;
 constexpr qsizetype kFirstHeaderSize = kMagicSize + 3 * 8;
 constexpr qsizetype kHashSize = 32;
-// Nothing the program writes in one go is longer: a record and the completion of a partial one.
-constexpr qint64 kMostData = 2 * qint64(BookRecord::Size);
-// The end of the last record the largest catalogue holds.
-constexpr qint64 kLimit = qint64(Catalogue::MaxRecords) * BookRecord::Size;
 // What a power cut may tear a write at.
 constexpr qint64 kSector = 512;
 
@@ -45,12 +39,12 @@ QByteArray sha256(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-bool decodeFirstFormat(const QByteArray &bytes, Journal::Entry &entry)
+bool decodeFirstFormat(const QByteArray &bytes, const Journal::Units &units, Journal::Entry &entry)
 {
     if (bytes.size() < kFirstHeaderSize + kHashSize)
         return false;
     const qint64 size = numberAt(bytes, kMagicSize + 16);
-    if (size < 0 || size > kMostData || bytes.size() != kFirstHeaderSize + size + kHashSize)
+    if (size < 0 || size > units.mostData() || bytes.size() != kFirstHeaderSize + size + kHashSize)
         return false;
     const QByteArray body = bytes.first(kFirstHeaderSize + size);
     if (sha256(body) != bytes.last(kHashSize))
@@ -61,7 +55,7 @@ bool decodeFirstFormat(const QByteArray &bytes, Journal::Entry &entry)
     entry.lengthBefore = numberAt(bytes, kMagicSize + 8);
     entry.data = body.sliced(kFirstHeaderSize);
     // Its lengths after, as the write would make it; a place past the limit is told by misfit.
-    if (entry.offset >= 0 && entry.offset <= kLimit && entry.lengthBefore >= 0)
+    if (entry.offset >= 0 && entry.offset <= units.limit && entry.lengthBefore >= 0)
         entry.lengthAfter = std::max(entry.lengthBefore, entry.offset + size);
     return true;
 }
@@ -104,15 +98,15 @@ QByteArray Journal::encode(const Entry &entry)
     return bytes;
 }
 
-bool Journal::decode(const QByteArray &bytes, Entry &entry)
+bool Journal::decode(const QByteArray &bytes, const Units &units, Entry &entry)
 {
     if (bytes.startsWith(QByteArray(kFirstMagic, kMagicSize)))
-        return decodeFirstFormat(bytes, entry);
+        return decodeFirstFormat(bytes, units, entry);
     if (bytes.size() < kHeaderSize + kHashSize || !bytes.startsWith(QByteArray(kMagic, kMagicSize)))
         return false;
     const qint64 size = numberAt(bytes, kMagicSize + 40);
     const qint64 oldSize = numberAt(bytes, kMagicSize + 48);
-    if (size < 0 || size > kMostData || oldSize < 0 || oldSize > kMostData
+    if (size < 0 || size > units.mostData() || oldSize < 0 || oldSize > units.mostData()
         || bytes.size() != kHeaderSize + size + oldSize + kHashSize)
         return false;
     const QByteArray body = bytes.first(kHeaderSize + size + oldSize);
@@ -181,19 +175,20 @@ int Journal::end()
     return SystemFile::remove(m_path, &m_identity);
 }
 
-QString Journal::misfit(const Entry &entry, const SystemFile &file, qint64 length, int &error)
+QString Journal::misfit(const Entry &entry, const Units &units, const SystemFile &file,
+                        qint64 length, int &error)
 {
     error = 0;
     const QString outside = QStringLiteral("It names a place that is not a record of a catalogue");
     const qint64 size = entry.data.size();
-    // A write begins at a record or at the end of a partial last record, and ends at a record's
-    // end, within the largest catalogue.
-    if (entry.offset < 0 || entry.offset > kLimit || entry.lengthBefore < 0 || size < 1
+    // A write begins at a unit or at the end of a partial last unit, and ends at a unit's end,
+    // within the limit.
+    if (entry.offset < 0 || entry.offset > units.limit || entry.lengthBefore < 0 || size < 1
         || entry.offset > entry.lengthBefore)
         return outside;
     const qint64 end = entry.offset + size;
-    if (end > kLimit || end % BookRecord::Size != 0
-        || (entry.offset % BookRecord::Size != 0 && entry.offset != entry.lengthBefore)
+    if (end > units.limit || end % units.size != 0
+        || (entry.offset % units.size != 0 && entry.offset != entry.lengthBefore)
         || entry.lengthAfter != std::max(entry.lengthBefore, end))
         return outside;
     if (!entry.firstFormat
@@ -253,7 +248,7 @@ QString Journal::misfit(const Entry &entry, const SystemFile &file, qint64 lengt
     return QString();
 }
 
-Journal::Recovery Journal::recover(const QString &catalogue, SystemFile &file)
+Journal::Recovery Journal::recover(const QString &catalogue, SystemFile &file, const Units &units)
 {
     Recovery recovery;
     const QString path = pathFor(catalogue);
@@ -280,7 +275,7 @@ Journal::Recovery Journal::recover(const QString &catalogue, SystemFile &file)
     const qint64 size = journal.size();
     if (size < 0)
         return failed(static_cast<int>(-size));
-    QByteArray bytes(std::min<qint64>(size, kHeaderSize + 2 * kMostData + kHashSize + 1),
+    QByteArray bytes(std::min<qint64>(size, kHeaderSize + 2 * units.mostData() + kHashSize + 1),
                      Qt::Uninitialized);
     const qint64 got = journal.readAt(0, bytes.data(), bytes.size());
     if (got < 0)
@@ -292,14 +287,14 @@ Journal::Recovery Journal::recover(const QString &catalogue, SystemFile &file)
     journal.close();
 
     Entry entry;
-    if (!decode(bytes, entry)) {
+    if (!decode(bytes, units, entry)) {
         recovery.found = Found::Dropped;
     } else {
         const qint64 length = file.size();
         if (length < 0)
             return failed(static_cast<int>(-length));
         int error = 0;
-        recovery.why = misfit(entry, file, length, error);
+        recovery.why = misfit(entry, units, file, length, error);
         if (error)
             return failed(error);
         if (!recovery.why.isEmpty()) {
@@ -359,7 +354,7 @@ IoResult Journal::Recovery::note(const QString &name) const
     return IoResult::success();
 }
 
-Journal::Recovery Journal::recoverIfFree(const QString &catalogue)
+Journal::Recovery Journal::recoverIfFree(const QString &catalogue, const Units &units)
 {
     if (!SystemFile::exists(pathFor(catalogue)))
         return Recovery();
@@ -373,7 +368,7 @@ Journal::Recovery Journal::recoverIfFree(const QString &catalogue)
     case CatalogueLock::Outcome::Taken:
     // Where no lock can be kept, nobody can be told from a holder: a journal that fits is
     // finished as a holder would, and one that does not is left unapplied either way.
-    case CatalogueLock::Outcome::NotSupported: return recover(catalogue, file);
+    case CatalogueLock::Outcome::NotSupported: return recover(catalogue, file, units);
     case CatalogueLock::Outcome::HeldElsewhere:
     case CatalogueLock::Outcome::Failed: break;
     }

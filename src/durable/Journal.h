@@ -30,6 +30,16 @@ namespace shelfmark {
 class Journal
 {
 public:
+    // What a journal must know of the file it belongs to, to tell a write that fits it from one
+    // that does not: every write begins at a unit's start (or at the end of a partial last unit)
+    // and ends at a unit's end, no further than limit bytes into the file. The longest write is
+    // two units (one, and the completion of a partial one before it).
+    struct Units {
+        qint64 size = 1;
+        qint64 limit = 0;
+        qint64 mostData() const { return 2 * size; }
+    };
+
     explicit Journal(const QString &catalogue);
 
     static QString pathFor(const QString &catalogue);
@@ -58,8 +68,8 @@ public:
         bool firstFormat = false;
     };
     static QByteArray encode(const Entry &entry);
-    // False when torn (or not a journal at all).
-    static bool decode(const QByteArray &bytes, Entry &entry);
+    // False when torn (or not a journal at all), or longer than any write into units.
+    static bool decode(const QByteArray &bytes, const Units &units, Entry &entry);
 
     enum class Found {
         Nothing,
@@ -88,18 +98,19 @@ public:
     // changes, with nobody else writing it): applies a whole one that fits, drops a torn one,
     // removes one that does not fit unapplied, each synced: the file before the journal goes,
     // the folder after.
-    static Recovery recover(const QString &catalogue, SystemFile &file);
+    static Recovery recover(const QString &catalogue, SystemFile &file, const Units &units);
 
     // The same for a program that only reads the catalogue: done when nobody holds it (the lock
     // is taken for it and let go, or the file system keeps no locks), else left to the holder.
-    static Recovery recoverIfFree(const QString &catalogue);
+    static Recovery recoverIfFree(const QString &catalogue, const Units &units);
     // Removes a journal left beside the catalogue (one whose removal failed after its write was
     // durable), before the catalogue is replaced by a file it does not belong to. 0 or errno.
     static int clearStale(const QString &catalogue);
 
 private:
     // Why entry does not fit file (now length bytes long), or empty when it does.
-    static QString misfit(const Entry &entry, const SystemFile &file, qint64 length, int &error);
+    static QString misfit(const Entry &entry, const Units &units, const SystemFile &file,
+                          qint64 length, int &error);
 
     QString m_path;
     SystemFile::Identity m_identity;

@@ -153,7 +153,7 @@ FileChange Catalogue::look()
         return FileChange();
     if (!m_watch.seesOtherWriters())
         m_file.refreshHandle();
-    return m_watch.look(m_file.handle(), m_count);
+    return FileChange::of(m_watch.look(m_file.handle()), m_count);
 }
 
 IoResult Catalogue::checkUnchanged(qint32 number, const BookRecord &asRead)

@@ -3,6 +3,7 @@
 #include "CatalogueLock.h"
 #include "ChangeWatch.h"
 #include "DataFile.h"
+#include "FileChange.h"
 
 #include <QByteArrayView>
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "DataFile.h"
 
+#include "Catalogue.h"
 #include "FileChange.h"
 #include "InParts.h"
 #include "Journal.h"
@@ -199,10 +200,20 @@ IoResult DataFile::ReadRecord(qint32 number, BookRecord &buffer) const
 
 IoResult DataFile::finishCutShortChange(Journal::Recovery *done)
 {
-    const Journal::Recovery recovery = Journal::recover(m_path, m_file);
+    const Journal::Recovery recovery = Journal::recover(m_path, m_file, journalUnits());
     if (done)
         *done = recovery;
     return recovery.note(QFileInfo(SystemFile::finalPath(m_path)).fileName());
+}
+
+Journal::Units DataFile::journalUnits()
+{
+    return {RecordLength, qint64(Catalogue::MaxRecords) * RecordLength};
+}
+
+Journal::Recovery DataFile::recoverIfFree(const QString &path)
+{
+    return Journal::recoverIfFree(path, journalUnits());
 }
 
 IoResult DataFile::refusedWrite(qint64 number) const

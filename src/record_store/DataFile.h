@@ -89,6 +89,10 @@ public:
     // anything is read; only for the catalogue's one writer. Returns what to tell the user once
     // (success for nothing); done, when given, receives what was done.
     IoResult finishCutShortChange(Journal::Recovery *done = nullptr);
+    // What the journal knows of a catalogue: 999-byte records, at most Catalogue::MaxRecords.
+    static Journal::Units journalUnits();
+    // Journal::recoverIfFree for the catalogue at path, for a program that only reads it.
+    static Journal::Recovery recoverIfFree(const QString &path);
 
     // Writes the record with one write and one sync, after its journal (Journal): a power cut at
     // any moment leaves either the old record or, at the next open, the new one. A write past the

@@ -19,6 +19,11 @@ FileChange FileChange::of(const SystemFile::PathState &state, qint32 count, bool
     return change;
 }
 
+FileChange FileChange::of(const ChangeWatch::Sighting &seen, qint32 count)
+{
+    return seen.error ? failed(seen.error) : of(seen.state, count, seen.written);
+}
+
 QString FileChange::changedOutside(const QString &name)
 {
     return QStringLiteral("%1 was changed outside ShelfMark").arg(name);

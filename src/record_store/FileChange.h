@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeWatch.h"
 #include "IoResult.h"
 #include "SystemFile.h"
 
@@ -32,6 +33,8 @@ struct FileChange {
     // From one look: the open file against its name, the count the window holds, and whether
     // anything (the watch's events, the file's stamp) says it was written.
     static FileChange of(const SystemFile::PathState &state, qint32 count, bool written);
+    // From what the watch saw, for the count the window holds.
+    static FileChange of(const ChangeWatch::Sighting &seen, qint32 count);
     static FileChange failed(int error);
 
     // Whether the count and the places of the records the window holds still fit the file.

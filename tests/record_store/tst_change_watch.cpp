@@ -64,7 +64,7 @@ struct WatchedFile {
     {
         written = writeFile(path, twoRecords) && open.open(path, SystemFile::Access::ReadOnly) == 0;
     }
-    FileChange look() { return watch.look(open, 2); }
+    FileChange look() { return FileChange::of(watch.look(open), 2); }
 
     bool written = false;
     SystemFile open;
@@ -244,12 +244,12 @@ void TestChangeWatch::followsALink()
     QCOMPARE(open.open(link, SystemFile::Access::ReadOnly), 0);
     ChangeWatch watch(link);
     watch.restart();
-    QCOMPARE(watch.look(open, 2).kind, Kind::Unchanged);
+    QCOMPARE(FileChange::of(watch.look(open), 2).kind, Kind::Unchanged);
     QVERIFY(runElsewhere(dir.filePath(QStringLiteral("real")), byteInPlace));
     QVERIFY(watch.heardOfChange());
     QVERIFY(runElsewhere(dir.filePath(QStringLiteral("real")),
                          QStringLiteral("cp BOOK.DAT NEW.DAT && mv NEW.DAT BOOK.DAT")));
-    QCOMPARE(watch.look(open, 2).kind, Kind::Replaced);
+    QCOMPARE(FileChange::of(watch.look(open), 2).kind, Kind::Replaced);
 }
 
 // The kernel never hears of a write made beside a FUSE file system (or by another client of a

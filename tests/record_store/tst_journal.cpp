@@ -382,7 +382,7 @@ void TestJournal::driveWithoutLocksFinishesATornRecord()
     writeJournal(tool, journalFor(tool, 999, record, three()));
     tool.writeBytes(three().first(1024) + after.sliced(1024, 999 * 2 - 1024)
                     + three().sliced(1998));
-    const Journal::Recovery recovery = Journal::recoverIfFree(tool.path());
+    const Journal::Recovery recovery = DataFile::recoverIfFree(tool.path());
     QVERIFY(recovery.io);
     QCOMPARE(recovery.found, Journal::Found::Applied);
     QByteArray toolAfter = three();
@@ -449,7 +449,7 @@ void TestJournal::readingToolLeavesAnUnfittingJournalUnapplied()
     CatalogueFixture fixture;
     fixture.writeBytes(three());
     writeJournal(fixture, firstFormatJournal(1'000'000'000'000, recordBytes("Far"), 3 * 999));
-    const Journal::Recovery recovery = Journal::recoverIfFree(fixture.path());
+    const Journal::Recovery recovery = DataFile::recoverIfFree(fixture.path());
     QVERIFY(recovery.io);
     QCOMPARE(recovery.found, Journal::Found::Unfitting);
     QCOMPARE(recovery.note(QStringLiteral("BOOK.DAT")).what(), kUnfitting);
@@ -527,12 +527,12 @@ void TestJournal::readingProgramRepairsOnlyAFreeCatalogue()
         // The holder applied it at its own open; a new one now is its own business.
         const QByteArray now = fixture.bytes();
         writeJournal(fixture, journalFor(fixture, 0, recordBytes("One again"), now));
-        const Journal::Recovery held = Journal::recoverIfFree(fixture.path());
+        const Journal::Recovery held = DataFile::recoverIfFree(fixture.path());
         QVERIFY(held.io);
         QCOMPARE(held.found, Journal::Found::Nothing);
         QVERIFY(journalLeft(fixture));
     }
-    const Journal::Recovery free = Journal::recoverIfFree(fixture.path());
+    const Journal::Recovery free = DataFile::recoverIfFree(fixture.path());
     QVERIFY(free.io);
     QCOMPARE(free.found, Journal::Found::Applied);
     QCOMPARE(fixture.bytes(),
