@@ -1,5 +1,6 @@
 #include "CatalogueLock.h"
 
+#include "FileSystemKind.h"
 #include "IoResult.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ QString describeHolder(const SystemFile &file)
     return QStringLiteral("%1 (process %2)").arg(program).arg(pid);
 }
 
-bool isUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
+bool isUnsupported(int error) { return lacks(DriveFeature::Locks, error); }
 
 } // namespace
 

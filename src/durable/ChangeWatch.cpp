@@ -1,5 +1,6 @@
 #include "ChangeWatch.h"
 
+#include "FileSystemKind.h"
 #include "SystemFile.h"
 
 #include <QFile>
@@ -29,25 +30,7 @@ ChangeWatch::~ChangeWatch() { stop(); }
 
 bool ChangeWatch::hearsEveryWriterOn(long fileSystemType)
 {
-    switch (static_cast<unsigned long>(fileSystemType)) {
-    case 0x6969:     // NFS
-    case 0x517B:     // SMB
-    case 0xFF534D42: // CIFS
-    case 0xFE534D42: // SMB2
-    case 0x65735546: // FUSE (sshfs, and virtiofs as well)
-    case 0x6A656A63: // virtiofs
-    case 0x00C36400: // Ceph
-    case 0x01021997: // 9P
-    case 0x5346414F: // AFS
-    case 0x73757245: // Coda
-    case 0x564C:     // NCP
-    case 0x7461636F: // OCFS2
-    case 0x01161970: // GFS2
-    case 0x0BD00BD0: // Lustre
-    case 0x786F4256: // VirtualBox shared folders
-        return false;
-    default: return true;
-    }
+    return !FileSystemKind::ofType(fileSystemType).unseenWriters;
 }
 
 void ChangeWatch::stop()

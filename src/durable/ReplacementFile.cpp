@@ -1,5 +1,7 @@
 #include "ReplacementFile.h"
 
+#include "FileSystemKind.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -72,7 +74,7 @@ int ReplacementFile::createUnnamedOrNamed(const QString &tempPath, Leftover left
 {
     const int error = createUnnamed(tempPath);
     m_leftover = leftover;
-    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
+    if (lacks(DriveFeature::UnnamedFiles, error))
         return create(tempPath, leftover);
     return error;
 }
@@ -173,6 +175,13 @@ int ReplacementFile::abandon()
     m_pending = false;
     m_unnamed = false;
     return error;
+}
+
+QString ReplacementFile::temporaryBeside(const QString &target, const QString &stem)
+{
+    const QFileInfo final(SystemFile::finalPath(target));
+    return final.dir().filePath((stem.isEmpty() ? final.completeBaseName() : stem)
+                                + QStringLiteral(".TMP"));
 }
 
 QString ReplacementFile::namedTemporaryFor(const QString &target)

@@ -65,6 +65,9 @@ public:
     // Removes the temporary file if it is still there under its name. Returns 0 or errno.
     int abandon();
 
+    // The temporary's name a replacement of target asks for: stem.TMP beside the file target
+    // leads to, stem being the final file's base name unless given (the delete's own BOOK).
+    static QString temporaryBeside(const QString &target, const QString &stem = QString());
     // The name a replacement of target by shelfmark-export gives its new file where it cannot
     // be made without one: hidden, and saying whose it is (the tool and its process).
     static QString namedTemporaryFor(const QString &target);

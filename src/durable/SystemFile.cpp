@@ -1,5 +1,6 @@
 #include "SystemFile.h"
 
+#include "FileSystemKind.h"
 #include "IoResult.h"
 
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace shelfmark {
@@ -485,74 +484,12 @@ int SystemFile::pathState(PathState &state) const
     return 0;
 }
 
-namespace {
-
-// The type /proc/self/mountinfo gives the mount that holds fd ("fuse.fusefat", "fuseblk"), or
-// empty. statfs says only "FUSE", which bindfs and sshfs are too.
-QByteArray mountTypeOf(int fd)
-{
-    struct stat info {
-    };
-    if (::fstat(fd, &info) != 0)
-        return QByteArray();
-    const QByteArray device =
-        QByteArray::number(major(info.st_dev)) + ':' + QByteArray::number(minor(info.st_dev));
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return QByteArray();
-    // A /proc file has no size to read up to: read until the read comes back empty.
-    const QList<QByteArray> lines = mounts.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype separator = line.indexOf(" - ");
-        if (fields.size() > 2 && fields.at(2) == device && separator > 0)
-            return line.mid(separator + 3).split(' ').value(0);
-    }
-    return QByteArray();
-}
-
-} // namespace
-
 bool SystemFile::refusesModes(int fd, int error)
 {
-    if (error != EPERM && error != ENOSYS && error != EOPNOTSUPP)
-        return false;
-    struct statfs info {
-    };
-    if (::fstatfs(fd, &info) != 0)
-        return false;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x4d44UL:     // vfat, msdos
-    case 0x2011bab0UL: // exfat
-    case 0x5346544eUL: // ntfs
-    case 0x7366746eUL: // ntfs3
-        return true;
-    case 0x65735546UL: { // FUSE: only the drivers of such file systems, not bindfs or sshfs
-        const QByteArray type = mountTypeOf(fd);
-        if (type == "fuseblk")
-            return true;
-        static const QList<QByteArray> drivers = {"fusefat", "exfat", "exfat-fuse", "ntfs",
-                                                  "ntfs-3g", "ntfs3", "vfat",       "msdos"};
-        return type.startsWith("fuse.") && drivers.contains(type.mid(5));
-    }
-    default: return false;
-    }
+    return lacks(DriveFeature::Modes, error) && FileSystemKind::hasNoModes(fd);
 }
 
-bool SystemFile::hasLastingIdentity() const
-{
-    struct statfs info {
-    };
-    if (::fstatfs(m_fd, &info) != 0)
-        return true;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0x4d44UL:     // vfat, msdos: inode numbers made up as a file is first looked at
-    case 0x2011bab0UL: // exfat
-    case 0x65735546UL: // FUSE: whatever the driver gives
-        return false;
-    default: return true;
-    }
-}
+bool SystemFile::hasLastingIdentity() const { return !FileSystemKind::of(m_fd).madeUpInodes; }
 
 int SystemFile::setPermissions(int mode)
 {
@@ -588,7 +525,7 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
     const auto renamed = [&] { return FileEvent{FileOp::Rename, from, to, 0, 0, {}}; };
     const int moved =
         ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (moved == 0 || (errno != EINVAL && errno != ENOSYS))
+    if (moved == 0 || !lacks(DriveFeature::NoReplaceRename, errno))
         return traced(moved, renamed);
     // A file system without the flag: a hard link never replaces either, then drop the old name.
     if (::link(source.constData(), target.constData()) == 0) {
@@ -602,7 +539,7 @@ int SystemFile::renameNoReplace(const QString &from, const QString &to, const Id
         }
         return traced(dropped, renamed);
     }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
+    if (!lacks(DriveFeature::HardLinks, errno))
         return errno;
     // Nor hard links (FAT): the name is taken first by an empty file of our own, made only
     // where nothing is, and locked so that no window starts writing into it; the rename then

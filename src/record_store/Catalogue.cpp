@@ -279,9 +279,7 @@ IoResult Catalogue::copyFile(const QString &from, const QString &to, CatalogueLo
 {
     const QString what = QStringLiteral("Cannot copy %1 to %2").arg(from, to);
     ReplacementFile copy(to);
-    const QFileInfo targetInfo(copy.finalPath());
-    const QString temp =
-        targetInfo.dir().filePath(targetInfo.completeBaseName() + QStringLiteral(".TMP"));
+    const QString temp = ReplacementFile::temporaryBeside(to);
 
     SystemFile source;
     if (const int error = source.open(from, SystemFile::Access::ReadOnly))

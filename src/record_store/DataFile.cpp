@@ -374,7 +374,7 @@ int DataFile::undoWrite(qint64 start, qint64 written, const QByteArray &old, qin
 
 QString DataFile::tempPath() const
 {
-    return QFileInfo(SystemFile::finalPath(m_path)).dir().filePath(QStringLiteral("BOOK.TMP"));
+    return ReplacementFile::temporaryBeside(m_path, QStringLiteral("BOOK"));
 }
 
 RemoveResult DataFile::removeRecord(qint32 number, qint32 count, CatalogueLock *lock)
