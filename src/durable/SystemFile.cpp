@@ -2,87 +2,28 @@
 
 #include "FileSystemKind.h"
 #include "IoResult.h"
+#include "SystemCalls.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// SystemFile's operations on an open file: opening, reading, writing, syncing, locking.
 namespace shelfmark {
+
+using namespace systemcall;
+
 namespace {
-
-FaultHook &faultHook()
-{
-    static FaultHook hook;
-    return hook;
-}
-
-int injected(FileOp op, const QString &path)
-{
-    const FaultHook &hook = faultHook();
-    if (!hook)
-        return 0;
-    // The titles of a large catalogue are read by several threads at once.
-    static std::mutex calling;
-    const std::lock_guard<std::mutex> one(calling);
-    return hook(op, path);
-}
-
-TraceHook &traceHook()
-{
-    static TraceHook hook;
-    return hook;
-}
-
-bool tracing() { return bool(traceHook()); }
-
-void trace(FileEvent event);
-
-// What a system call that changes a file or a name returned (0, or -1 with errno set), as the
-// call's own result: traced only when it succeeded, so the trace of a test that replays the
-// calls follows what really ran, and a call left out is missing from it too. event makes the
-// trace's entry, only when something is tracing. Returns 0 or errno.
-template <typename Event> int traced(int result, Event &&event)
-{
-    if (result != 0)
-        return errno;
-    if (tracing())
-        trace(event());
-    return 0;
-}
-
-void trace(FileEvent event)
-{
-    static std::mutex calling;
-    const std::lock_guard<std::mutex> one(calling);
-    if (const TraceHook &hook = traceHook())
-        hook(event);
-}
-
-ino_t inodeOf(int fd)
-{
-    struct stat info {
-    };
-    return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
-}
-
-QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
 // open(2), again when a signal cut it short; the descriptor, or -1 with errno set.
 int openRetrying(const QString &path, int flags)
 {
-    int fd;
-    do {
-        fd = ::open(nativePath(path).constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retrying([&] { return ::open(nativePath(path).constData(), flags, 0666); });
 }
 
 // Opens path with flags (which hold O_NONBLOCK, so that a FIFO never waits for a writer), and
@@ -110,10 +51,6 @@ int openRegular(const QString &path, int flags, int &fd, struct stat &info)
 }
 
 } // namespace
-
-void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
-
-void setTraceHook(TraceHook hook) { traceHook() = std::move(hook); }
 
 SystemFile::SystemFile(SystemFile &&other) noexcept : m_fd(other.m_fd), m_path(other.m_path)
 {
@@ -241,35 +178,11 @@ int SystemFile::identity(Identity &identity) const
     return 0;
 }
 
-namespace {
-
-SystemFile::Stamp stampFrom(const struct stat &info)
-{
-    SystemFile::Stamp stamp;
-    stamp.identity = {info.st_dev, info.st_ino};
-    stamp.size = info.st_size;
-    stamp.changedSeconds = info.st_ctim.tv_sec;
-    stamp.changedNanoseconds = info.st_ctim.tv_nsec;
-    return stamp;
-}
-
-} // namespace
-
 int SystemFile::stamp(Stamp &stamp) const
 {
     struct stat info {
     };
     if (::fstat(m_fd, &info) != 0)
-        return errno;
-    stamp = stampFrom(info);
-    return 0;
-}
-
-int SystemFile::stampOf(const QString &path, Stamp &stamp)
-{
-    struct stat info {
-    };
-    if (::stat(nativePath(path).constData(), &info) != 0)
         return errno;
     stamp = stampFrom(info);
     return 0;
@@ -306,11 +219,7 @@ int SystemFile::lockForWriting()
     if (int error = injected(FileOp::Lock, m_path))
         return error;
     struct flock lock = wholeFile(F_WRLCK);
-    int result;
-    do {
-        result = ::fcntl(m_fd, F_OFD_SETLK, &lock);
-    } while (result < 0 && errno == EINTR);
-    if (result == 0)
+    if (retrying([&] { return ::fcntl(m_fd, F_OFD_SETLK, &lock); }) == 0)
         return 0;
     // POSIX allows either for a lock held elsewhere.
     return errno == EACCES ? EAGAIN : errno;
@@ -319,11 +228,7 @@ int SystemFile::lockForWriting()
 int SystemFile::markInUse()
 {
     struct flock lock = wholeFile(F_WRLCK);
-    int result;
-    do {
-        result = ::fcntl(m_fd, F_OFD_SETLK, &lock);
-    } while (result < 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+    return retrying([&] { return ::fcntl(m_fd, F_OFD_SETLK, &lock); }) == 0 ? 0 : errno;
 }
 
 int SystemFile::lockedElsewhere(bool &held) const
@@ -334,14 +239,6 @@ int SystemFile::lockedElsewhere(bool &held) const
         return errno;
     held = lock.l_type != F_UNLCK;
     return 0;
-}
-
-bool SystemFile::names(const QString &path, const Identity &identity)
-{
-    struct stat info {
-    };
-    return ::lstat(nativePath(path).constData(), &info) == 0 && info.st_dev == identity.device
-           && info.st_ino == identity.inode;
 }
 
 int SystemFile::reopenSame()
@@ -382,13 +279,12 @@ qint64 SystemFile::readAt(qint64 offset, char *data, qint64 size) const
         return -error;
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(m_fd, data + done, static_cast<size_t>(size - done),
-                                  static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = retrying([&] {
+            return ::pread(m_fd, data + done, static_cast<size_t>(size - done),
+                           static_cast<off_t>(offset + done));
+        });
+        if (n < 0)
             return -errno;
-        }
         if (n == 0)
             break;
         done += n;
@@ -411,13 +307,12 @@ int SystemFile::writeAt(qint64 offset, const char *data, qint64 size, qint64 *wr
     if (int error = injected(FileOp::Write, m_path))
         return finish(error);
     while (done < size) {
-        const ssize_t n = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done),
-                                   static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = retrying([&] {
+            return ::pwrite(m_fd, data + done, static_cast<size_t>(size - done),
+                            static_cast<off_t>(offset + done));
+        });
+        if (n < 0)
             return finish(errno);
-        }
         if (n == 0)
             return finish(ENOSPC);
         done += n;
@@ -437,10 +332,7 @@ int SystemFile::truncate(qint64 size)
 {
     if (int error = injected(FileOp::Truncate, m_path))
         return error;
-    int result;
-    do {
-        result = ::ftruncate(m_fd, static_cast<off_t>(size));
-    } while (result < 0 && errno == EINTR);
+    const int result = retrying([&] { return ::ftruncate(m_fd, static_cast<off_t>(size)); });
     return traced(result,
                   [&] { return FileEvent{FileOp::Truncate, m_path, {}, inodeOf(m_fd), size, {}}; });
 }
@@ -495,140 +387,10 @@ int SystemFile::setPermissions(int mode)
 {
     int error = injected(FileOp::Chmod, m_path);
     if (error == 0) {
-        int result;
-        do {
-            result = ::fchmod(m_fd, static_cast<mode_t>(mode));
-        } while (result < 0 && errno == EINTR);
+        const int result = retrying([&] { return ::fchmod(m_fd, static_cast<mode_t>(mode)); });
         error = result == 0 ? 0 : errno;
     }
     return error != 0 && refusesModes(m_fd, error) ? 0 : error;
-}
-
-int SystemFile::rename(const QString &from, const QString &to, const Identity *own)
-{
-    if (int error = injected(FileOp::Rename, to))
-        return error;
-    if (own && !names(from, *own))
-        return IoResult::NameTaken;
-    return traced(::rename(nativePath(from).constData(), nativePath(to).constData()),
-                  [&] { return FileEvent{FileOp::Rename, from, to, 0, 0, {}}; });
-}
-
-int SystemFile::renameNoReplace(const QString &from, const QString &to, const Identity *own)
-{
-    if (int error = injected(FileOp::Rename, to))
-        return error;
-    if (own && !names(from, *own))
-        return IoResult::NameTaken;
-    const QByteArray source = nativePath(from);
-    const QByteArray target = nativePath(to);
-    const auto renamed = [&] { return FileEvent{FileOp::Rename, from, to, 0, 0, {}}; };
-    const int moved =
-        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (moved == 0 || !lacks(DriveFeature::NoReplaceRename, errno))
-        return traced(moved, renamed);
-    // A file system without the flag: a hard link never replaces either, then drop the old name.
-    if (::link(source.constData(), target.constData()) == 0) {
-        // As the replay sees it: the name moves, as a rename would. A source name that cannot
-        // be dropped would leave the file with two names: the new one goes again.
-        const int dropped = ::unlink(source.constData());
-        if (dropped != 0) {
-            const int error = errno;
-            ::unlink(target.constData());
-            return error;
-        }
-        return traced(dropped, renamed);
-    }
-    if (!lacks(DriveFeature::HardLinks, errno))
-        return errno;
-    // Nor hard links (FAT): the name is taken first by an empty file of our own, made only
-    // where nothing is, and locked so that no window starts writing into it; the rename then
-    // replaces only that file.
-    SystemFile placeholder;
-    if (int error = placeholder.createNew(to))
-        return error;
-    Identity held;
-    int error = placeholder.identity(held);
-    if (error == 0) {
-        const int locked = placeholder.lockForWriting();
-        if (locked == EAGAIN)
-            error = IoResult::NameTaken;
-    }
-    if (error == 0 && !names(to, held))
-        return IoResult::NameTaken;
-    if (error == 0) {
-        error = traced(::rename(source.constData(), target.constData()), renamed);
-        if (error == 0)
-            return 0;
-    }
-    remove(to, &held);
-    return error;
-}
-
-int SystemFile::remove(const QString &path, const Identity *own)
-{
-    if (int error = injected(FileOp::Remove, path))
-        return error;
-    if (own && !names(path, *own))
-        return 0;
-    return traced(::unlink(nativePath(path).constData()),
-                  [&] { return FileEvent{FileOp::Remove, path, {}, 0, 0, {}}; });
-}
-
-int SystemFile::probeProcess(qint64 pid, const QString &about)
-{
-    if (int error = injected(FileOp::Signal, about))
-        return error;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 ? 0 : errno;
-}
-
-bool SystemFile::exists(const QString &path)
-{
-    struct stat info {
-    };
-    return ::lstat(nativePath(path).constData(), &info) == 0;
-}
-
-int SystemFile::permissionsOf(const QString &path)
-{
-    if (int error = injected(FileOp::Stat, path))
-        return -error;
-    struct stat info {
-    };
-    if (::stat(nativePath(path).constData(), &info) != 0)
-        return -errno;
-    return static_cast<int>(info.st_mode & 07777);
-}
-
-QString SystemFile::finalPath(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    // A link to a file not yet made: follow the chain by hand to where the file would be.
-    // The hop limit is the kernel's own, so a loop of links ends here as it would there.
-    QString target = path;
-    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
-        target = QFileInfo(target).symLinkTarget();
-    return target;
-}
-
-int SystemFile::syncFolderOf(const QString &path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (int error = injected(FileOp::SyncFolder, folder))
-        return error;
-    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result =
-        traced(::fsync(fd), [&] { return FileEvent{FileOp::SyncFolder, folder, {}, 0, 0, {}}; });
-    ::close(fd);
-    // Some file systems cannot sync a folder; the rename itself has still happened.
-    return (result == EINVAL || result == EROFS) ? 0 : result;
 }
 
 } // namespace shelfmark
