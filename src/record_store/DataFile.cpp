@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "FileChange.h"
 #include "InParts.h"
+#include "InPlaceWrite.h"
 #include "Journal.h"
 #include "ReplacementFile.h"
 #include "Windows1252.h"
@@ -37,13 +38,6 @@ QString reasonOf(int error) { return IoResult::reasonFor(error); }
 
 RemoveResult untouched(IoResult io) { return {Removal::Untouched, std::move(io)}; }
 RemoveResult removed(IoResult io) { return {Removal::Removed, std::move(io)}; }
-
-// A journal that cannot be made for want of room or of rights: the write may go ahead without.
-bool mayGoWithoutJournal(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES
-           || error == EPERM;
-}
 
 // What a failed write whose old bytes are back adds when its journal could not be dropped.
 QString journalLeftBy(int dropError)
@@ -284,92 +278,62 @@ IoResult DataFile::writeRecordAt(qint64 number, const BookRecord &buffer, qint64
     QByteArray bytes(offset - start, ' ');
     bytes.append(buffer.data(), RecordLength);
 
-    // The bytes this write covers, to put back should it fail.
-    QByteArray old(std::clamp<qint64>(oldLength - start, 0, bytes.size()), Qt::Uninitialized);
-    if (!old.isEmpty()) {
-        const qint64 got = m_file.readAt(start, old.data(), old.size());
-        if (got < 0)
-            return IoResult::fromErrno(what, static_cast<int>(-got));
-        old.truncate(got);
-    }
-
-    // Where no journal can be made for want of room or rights (a read-only folder holding a
-    // writable catalogue, a full disk, where an Update needs no new space) the write goes ahead
-    // without one, as it always did; the user is told once what that risks. Any other failure
-    // (an I/O error) says the disk is failing: nothing is written then.
-    Journal journal(m_path);
-    const int unjournaled = journal.begin(m_file, start, bytes, old, oldLength);
-    if (unjournaled != 0 && !mayGoWithoutJournal(unjournaled))
+    const InPlaceWrite write = InPlaceWrite::run(m_path, m_file, start, bytes, oldLength);
+    const QString journal = QFileInfo(write.journal).fileName();
+    switch (write.failed) {
+    case InPlaceWrite::Failed::Nothing: break;
+    case InPlaceWrite::Failed::ReadOld: return IoResult::fromErrno(what, write.error);
+    case InPlaceWrite::Failed::Journal:
         return IoResult::failure(
             what, QStringLiteral("Its journal %1 cannot be written, so nothing is changed: %2")
-                      .arg(QFileInfo(journal.path()).fileName(), reasonOf(unjournaled)));
-
-    qint64 written = 0;
-    if (const int error = m_file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
+                      .arg(journal, reasonOf(write.error)));
+    case InPlaceWrite::Failed::Write:
         // A file made read-only, or a file system remounted so, stays so: no retry mends it,
         // and the catalogue counts as open for reading from here on.
-        if (isPermissionError(error)) {
+        if (isPermissionError(write.error)) {
             m_writable = false;
-            m_refusal = reasonOf(error);
+            m_refusal = reasonOf(write.error);
         }
-        const int undoError = undoWrite(start, written, old, oldLength);
-        // The old bytes are back: the journal must not put the new ones in at the next open.
-        // Where they could not be put back, it stays, to make the record whole then.
-        if (undoError == 0)
-            return IoResult::failure(what, reasonOf(error) + journalLeftBy(journal.drop()));
+        if (write.undoError == 0)
+            return IoResult::failure(what, reasonOf(write.error) + journalLeftBy(write.dropError));
         return IoResult::failure(
             what, QStringLiteral("%1. Putting the old contents back failed too, so record %2 may "
                                  "be damaged: %3")
-                      .arg(reasonOf(error))
+                      .arg(reasonOf(write.error))
                       .arg(number)
-                      .arg(reasonOf(undoError)));
-    }
-    if (const int error = m_file.sync()) {
-        // Whether the disk holds the new bytes, the old ones or a mixture is unknown.
-        const int undoError = undoWrite(start, bytes.size(), old, oldLength);
+                      .arg(reasonOf(write.undoError)));
+    case InPlaceWrite::Failed::Sync: {
         const QString unconfirmed = QStringLiteral("%1. The disk did not confirm the write, so "
                                                    "record %2 may or may not have been stored")
-                                        .arg(reasonOf(error))
+                                        .arg(reasonOf(write.error))
                                         .arg(number);
-        if (undoError == 0)
+        if (write.undoError == 0)
             return IoResult::failure(what, unconfirmed
                                                + QStringLiteral("; its old contents were put back")
-                                               + journalLeftBy(journal.drop()));
+                                               + journalLeftBy(write.dropError));
         return IoResult::failure(
             what, unconfirmed
                       + QStringLiteral("; putting its old contents back failed too: %1")
-                            .arg(reasonOf(undoError)));
+                            .arg(reasonOf(write.undoError)));
     }
-    if (unjournaled != 0 && !m_toldUnjournaled) {
+    }
+    // Where no journal could be made for want of room or rights, the write went ahead without
+    // one, as it always did; the user is told once what that risks.
+    if (write.unjournaled != 0 && !m_toldUnjournaled) {
         m_toldUnjournaled = true;
         m_note = IoResult::failure(
             QStringLiteral("%1 is changed without its journal, as %2 cannot be made beside it; a "
                            "power cut during a change could damage a record")
-                .arg(name(), QFileInfo(journal.path()).fileName()),
-            reasonOf(unjournaled));
+                .arg(name(), journal),
+            reasonOf(write.unjournaled));
     }
-    if (const int error = journal.end())
-        m_note = IoResult::fromErrno(QStringLiteral("Record %1 is stored, but its journal %2 "
-                                                    "could not be removed")
-                                         .arg(number)
-                                         .arg(QFileInfo(journal.path()).fileName()),
-                                     error);
+    if (write.endError != 0)
+        m_note = IoResult::fromErrno(
+            QStringLiteral("Record %1 is stored, but its journal %2 could not be removed")
+                .arg(number)
+                .arg(journal),
+            write.endError);
     return IoResult::success();
-}
-
-int DataFile::undoWrite(qint64 start, qint64 written, const QByteArray &old, qint64 oldLength)
-{
-    if (written <= 0)
-        return 0;
-    int error = 0;
-    const qint64 overwritten = std::min<qint64>(written, old.size());
-    if (overwritten > 0)
-        error = m_file.writeAt(start, old.constData(), overwritten);
-    if (error == 0 && start + written > oldLength)
-        error = m_file.truncate(oldLength);
-    if (error == 0)
-        error = m_file.sync();
-    return error;
 }
 
 QString DataFile::tempPath() const

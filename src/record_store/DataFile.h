@@ -162,7 +162,6 @@ private:
     IoResult finishBeforeWrite(const QString &what);
     IoResult writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                            const QString &what);
-    int undoWrite(qint64 start, qint64 written, const QByteArray &old, qint64 oldLength);
 
     QString m_path;
     SystemFile m_file;
