@@ -31,6 +31,8 @@ class DataFile
 {
 public:
     static constexpr int RecordLength = BookRecord::Size;
+    // Records read per system call when walking the whole file (about 1 MB).
+    static constexpr qint64 BlockRecords = 1024;
 
     explicit DataFile(QString path);
 
