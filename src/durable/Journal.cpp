@@ -354,6 +354,29 @@ IoResult Journal::Recovery::note(const QString &name) const
     return IoResult::success();
 }
 
+Journal::Taking Journal::takeForChanges(const QString &path, SystemFile &file, CatalogueLock &lock,
+                                        const Units &units, Unlocked unlocked, bool checkName)
+{
+    Taking taking;
+    taking.lock = lock.take(file);
+    SystemFile::PathState state;
+    if (checkName && file.pathState(state) == 0 && state.present && !state.named) {
+        taking.renamed = true;
+        return taking;
+    }
+    switch (taking.lock) {
+    case CatalogueLock::Outcome::Taken:
+    // Where no lock can be kept, nobody can be told from a holder: a journal that fits is
+    // finished as a holder would, and one that does not is left unapplied either way.
+    case CatalogueLock::Outcome::NotSupported: taking.recovered = true; break;
+    case CatalogueLock::Outcome::Failed: taking.recovered = unlocked == Unlocked::Writes; break;
+    case CatalogueLock::Outcome::HeldElsewhere: break;
+    }
+    if (taking.recovered)
+        taking.recovery = recover(path, file, units);
+    return taking;
+}
+
 Journal::Recovery Journal::recoverIfFree(const QString &catalogue, const Units &units)
 {
     if (!SystemFile::exists(pathFor(catalogue)))
@@ -364,15 +387,8 @@ Journal::Recovery Journal::recoverIfFree(const QString &catalogue, const Units &
     if (file.open(catalogue, SystemFile::Access::ReadWrite) != 0)
         return Recovery();
     CatalogueLock lock;
-    switch (lock.take(file)) {
-    case CatalogueLock::Outcome::Taken:
-    // Where no lock can be kept, nobody can be told from a holder: a journal that fits is
-    // finished as a holder would, and one that does not is left unapplied either way.
-    case CatalogueLock::Outcome::NotSupported: return recover(catalogue, file, units);
-    case CatalogueLock::Outcome::HeldElsewhere:
-    case CatalogueLock::Outcome::Failed: break;
-    }
-    return Recovery();
+    return takeForChanges(catalogue, file, lock, units, Unlocked::WritesWhereNoLocks, false)
+        .recovery;
 }
 
 int Journal::clearStale(const QString &catalogue)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueLock.h"
 #include "IoResult.h"
 #include "SystemFile.h"
 
@@ -94,6 +95,23 @@ public:
         // What to tell the user, once, about the catalogue called name; success for nothing.
         IoResult note(const QString &name) const;
     };
+    // Who writes where the lock cannot be had: the window does all the same (the drive keeps no
+    // locks, or the lock failed otherwise), a program that only reads only where none are kept.
+    enum class Unlocked { Writes, WritesWhereNoLocks };
+    struct Taking {
+        CatalogueLock::Outcome lock = CatalogueLock::Outcome::Failed;
+        // The path names another file than the one opened: nothing was finished.
+        bool renamed = false;
+        // Whether the writer will write, so that the journal was looked at, and what came of it.
+        bool recovered = false;
+        Recovery recovery;
+    };
+    // The one way into a file for changes: takes lock on file (the file at path, open for
+    // changes) and, when the path still names it (looked at only with checkName) and the writer
+    // will write, finishes what a journal beside it says (recover), before anything is read.
+    static Taking takeForChanges(const QString &path, SystemFile &file, CatalogueLock &lock,
+                                 const Units &units, Unlocked unlocked, bool checkName);
+
     // Finishes what a journal left by a dead run says, on file (the catalogue, open for
     // changes, with nobody else writing it): applies a whole one that fits, drops a torn one,
     // removes one that does not fit unapplied, each synced: the file before the journal goes,

@@ -76,16 +76,17 @@ IoResult Catalogue::openLocked()
             m_lock.release();
             return result;
         }
-        const CatalogueLock::Outcome outcome = m_lock.take(m_file.handle());
-        SystemFile::PathState state;
-        if (m_file.handle().pathState(state) == 0 && state.present && !state.named
-            && attempt < kTries)
+        // The one writer's first step: what a dead run left half made is finished or dropped
+        // before anything is read, where the lock is taken and where none can be.
+        const Journal::Taking taken = m_file.takeForChanges(m_lock, attempt < kTries);
+        if (taken.renamed)
             continue;
-        switch (outcome) {
+        if (taken.recovered)
+            noteRecovery(taken.recovery);
+        switch (taken.lock) {
         case CatalogueLock::Outcome::Taken:
             // What a dead import left beside the catalogue goes; its process is known gone.
             ReplacementFile::removeStaleTemporaries(SystemFile::finalPath(m_file.path()));
-            finishCutShortChange();
             return result;
         case CatalogueLock::Outcome::HeldElsewhere:
             m_lock.release();
@@ -96,9 +97,8 @@ IoResult Catalogue::openLocked()
         case CatalogueLock::Outcome::Failed:
             // Refusing every change where locks are not kept would make a catalogue on such a
             // drive read-only for good; it stays open for changes, and the user is told once.
-            // It is then the one writer it can be, so it finishes what a dead run left too.
+            // It is then the one writer it can be, so it finished what a dead run left too.
             m_lock.release();
-            finishCutShortChange();
             return IoResult::failure(
                 QStringLiteral("%1 cannot be locked; a second ShelfMark window could change it "
                                "at the same time")
@@ -109,11 +109,12 @@ IoResult Catalogue::openLocked()
     return result;
 }
 
-void Catalogue::finishCutShortChange()
+void Catalogue::noteRecovery(const Journal::Recovery &recovery)
 {
-    // Before anything is read. What it did, or why it could not, is said once; a journal it
-    // could not finish stays, and refuses every write until it can.
-    if (const IoResult said = m_file.finishCutShortChange(); !said)
+    // What it did, or why it could not, is said once; a journal it could not finish stays, and
+    // refuses every write until it can.
+    if (const IoResult said = recovery.note(QFileInfo(SystemFile::finalPath(path())).fileName());
+        !said)
         m_note = said;
 }
 

@@ -132,9 +132,8 @@ private:
     // Opens the file for changes when the lock is held (taking it first), else for reading.
     IoResult openLocked();
     IoResult recount();
-    // The one writer's first step on the file just opened: a change a dead run left half made
-    // is finished or dropped (DataFile::finishCutShortChange), and what that did is noted.
-    void finishCutShortChange();
+    // What finishing a change a dead run left half made did, noted to be said once.
+    void noteRecovery(const Journal::Recovery &recovery);
     // Counts the records of the file just opened and makes record 1 current.
     IoResult startAtFirst(const IoResult &opened);
 

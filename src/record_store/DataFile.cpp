@@ -196,6 +196,12 @@ IoResult DataFile::finishCutShortChange(Journal::Recovery *done)
     return recovery.note(QFileInfo(SystemFile::finalPath(m_path)).fileName());
 }
 
+Journal::Taking DataFile::takeForChanges(CatalogueLock &lock, bool checkName)
+{
+    return Journal::takeForChanges(m_path, m_file, lock, journalUnits(), Journal::Unlocked::Writes,
+                                   checkName);
+}
+
 Journal::Units DataFile::journalUnits()
 {
     return {RecordLength, qint64(Catalogue::MaxRecords) * RecordLength};

@@ -91,6 +91,9 @@ public:
     // anything is read; only for the catalogue's one writer. Returns what to tell the user once
     // (success for nothing); done, when given, receives what was done.
     IoResult finishCutShortChange(Journal::Recovery *done = nullptr);
+    // Takes lock for the file just opened for changes and finishes a change a dead run left
+    // (Journal::takeForChanges); checkName looks whether the path still names the file.
+    Journal::Taking takeForChanges(CatalogueLock &lock, bool checkName);
     // What the journal knows of a catalogue: 999-byte records, at most Catalogue::MaxRecords.
     static Journal::Units journalUnits();
     // Journal::recoverIfFree for the catalogue at path, for a program that only reads it.

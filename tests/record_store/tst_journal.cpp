@@ -99,6 +99,8 @@ private slots:
     void catalogueReplacedAfterAKillKeepsItsBytes();
     void hardLinkedCatalogueKeepsTheLaterUpdate();
     void driveWithoutLocksFinishesATornRecord();
+    void lockThatFailsLeavesRecoveryToWhoWillWrite_data();
+    void lockThatFailsLeavesRecoveryToWhoWillWrite();
     void recoveryCutByAPowerCutIsFinishedLater();
     void somethingElseAtTheJournalsNameIsSaidAndLeftAlone();
     void readingToolLeavesAnUnfittingJournalUnapplied();
@@ -388,6 +390,43 @@ void TestJournal::driveWithoutLocksFinishesATornRecord()
     QByteArray toolAfter = three();
     toolAfter.replace(999, 999, record);
     QCOMPARE(tool.bytes(), toolAfter);
+}
+
+// Whoever will write finishes a journal at its open, and nobody else: the window, which stays
+// open for changes whatever refused its lock, does so after any refusal; a program that only
+// reads, only where the drive keeps no locks (else some holder it cannot see may be writing).
+void TestJournal::lockThatFailsLeavesRecoveryToWhoWillWrite_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("window, no locks kept") << ENOLCK << true << true;
+    QTest::newRow("window, the lock fails") << EIO << true << true;
+    QTest::newRow("reading tool, no locks kept") << ENOLCK << false << true;
+    QTest::newRow("reading tool, the lock fails") << EIO << false << false;
+}
+
+void TestJournal::lockThatFailsLeavesRecoveryToWhoWillWrite()
+{
+    QFETCH(int, error);
+    QFETCH(bool, window);
+    QFETCH(bool, applied);
+    CatalogueFixture fixture;
+    const QByteArray after = leaveTornUpdate(fixture);
+    const QByteArray torn = fixture.bytes();
+
+    InjectedFault refused(FileOp::Lock, error);
+    if (window) {
+        Catalogue catalogue(fixture.path());
+        QVERIFY(!catalogue.open());
+        QVERIFY(catalogue.isWritable());
+    } else {
+        const Journal::Recovery recovery = DataFile::recoverIfFree(fixture.path());
+        QVERIFY(recovery.io);
+        QCOMPARE(recovery.found, applied ? Journal::Found::Applied : Journal::Found::Nothing);
+    }
+    QCOMPARE(fixture.bytes(), applied ? after : torn);
+    QCOMPARE(journalLeft(fixture), !applied);
 }
 
 // The start that repairs a torn record may itself be cut by a power cut at any moment: the
