@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace shelfmark {
 
@@ -19,6 +21,24 @@ IndexList::IndexList(QWidget *parent) : QListView(parent)
     setWordWrap(false);
     // The right button belongs to the window's own pop-up menu.
     setContextMenuPolicy(Qt::NoContextMenu);
+    measureRows();
+}
+
+void IndexList::measureRows()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const QSize line = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    m_model.setRowSize(QSize(1, line.height()));
+}
+
+void IndexList::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measureRows();
 }
 
 void IndexList::clear()
@@ -35,10 +55,10 @@ void IndexList::appendTitles(const QStringList &titles)
     m_programmatic = false;
 }
 
-void IndexList::titleSlotsChanged(const QList<qsizetype> &places)
+void IndexList::showRows(TitleListModel::RowReader reader, qsizetype rows, bool changedInPlace)
 {
     m_programmatic = true;
-    m_model.titleSlotsChanged(places);
+    m_model.showRows(std::move(reader), rows, changedInPlace);
     m_programmatic = false;
 }
 

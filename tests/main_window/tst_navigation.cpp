@@ -349,7 +349,8 @@ void TestNavigation::listFollowsAnotherProcess()
     QCOMPARE(h.list()->selection(), record - 1);
 
     // Said once: the steps after it go on quietly through the file as it now is, reading only
-    // the record they show, as before the change.
+    // the record they show, as before the change, once the titles' hashes are read again.
+    QTRY_VERIFY(!h.window->readingTitlesWhenIdle());
     QAction *onward =
         h.action(told ? QStringLiteral("mnuRecordNext") : QStringLiteral("mnuRecordPrevious"));
     const InjectedFault counted = InjectedFault::none();

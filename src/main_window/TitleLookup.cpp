@@ -1,0 +1,121 @@
+#include "TitleLookup.h"
+
+#include "Catalogue.h"
+#include "FileChange.h"
+
+#include <QTimer>
+
+namespace shelfmark {
+
+TitleLookup::TitleLookup(Catalogue &catalogue, QObject *parent)
+    : QObject(parent), m_catalogue(catalogue)
+{}
+
+TitleLookup::~TitleLookup() { stopRead(); }
+
+void TitleLookup::stopRead()
+{
+    if (!m_reader.joinable())
+        return;
+    // The read stops within a block; its result, posted meanwhile, is of an old generation.
+    m_stop = true;
+    m_reader.join();
+    m_stop = false;
+}
+
+void TitleLookup::forget()
+{
+    ++m_generation;
+    stopRead();
+    m_hashes.clear();
+    m_order.reset();
+    m_wanted = false;
+}
+
+void TitleLookup::readWhenIdle()
+{
+    // Where the watch cannot hear other writers, every look says the file may have changed:
+    // hashes read now would be dropped at the next step.
+    if (ready() || m_catalogue.count() == 0 || !m_catalogue.watchSeesOtherWriters())
+        return;
+    m_wanted = true;
+    if (!m_allowed || m_scheduled || m_reader.joinable())
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        startRead();
+    });
+}
+
+void TitleLookup::allowReads()
+{
+    if (m_allowed)
+        return;
+    m_allowed = true;
+    if (m_wanted)
+        readWhenIdle();
+}
+
+bool TitleLookup::busy() const { return m_wanted && !ready(); }
+
+bool TitleLookup::ready() const
+{
+    return !m_hashes.isEmpty() && m_hashes.count() == m_catalogue.count();
+}
+
+void TitleLookup::startRead()
+{
+    if (!m_wanted || ready() || m_reader.joinable())
+        return;
+    // A handle of its own: a reopen of the catalogue meanwhile must not close it under the read.
+    auto file = std::make_shared<DataFile>(m_catalogue.path());
+    if (!m_catalogue.duplicateForReading(*file)) {
+        m_wanted = false;
+        return;
+    }
+    const quint64 generation = m_generation;
+    const qint32 count = m_catalogue.count();
+    m_reader = std::thread([this, file, generation, count] {
+        auto read = std::make_shared<TitleHashes>();
+        const bool ok = read->read(*file, count, &m_stop).ok();
+        file->CloseDataFile();
+        QMetaObject::invokeMethod(
+            this, [this, generation, read, ok] { finishRead(generation, read, ok); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TitleLookup::finishRead(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok)
+{
+    if (m_reader.joinable())
+        m_reader.join();
+    if (generation != m_generation)
+        return;
+    // A read that failed is not tried again until the file changes: lookups walk the file,
+    // and a step that cannot read it says so.
+    if (!ok) {
+        m_wanted = false;
+        return;
+    }
+    // What was read is the file only if nothing can have changed it since the watch started;
+    // a change is the next step's to notice, which then asks for the hashes again.
+    if (read->count() != m_catalogue.count()
+        || m_catalogue.look().kind != FileChange::Kind::Unchanged) {
+        m_wanted = false;
+        return;
+    }
+    m_hashes = std::move(*read);
+}
+
+IoResult TitleLookup::find(QByteArrayView title, qint32 hint, qint32 &found) const
+{
+    if (!ready())
+        return m_catalogue.findFirstTitle(title, found);
+    return m_hashes.find(
+        title, hint,
+        [this](qint32 number, QByteArray &slot) { return m_catalogue.readTitleSlot(number, slot); },
+        found);
+}
+
+} // namespace shelfmark
