@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -16,6 +18,35 @@ using namespace shelfmark;
 using namespace shelfmark::test;
 
 namespace {
+
+// Counts the reads of the catalogue made on the window's own thread, while it lives: the title
+// hashes are read on threads of their own once the window is idle.
+class WindowThreadReads
+{
+public:
+    WindowThreadReads()
+    {
+        setFaultHook([this](FileOp op, const QString &) {
+            if (op == FileOp::Read && QThread::currentThread() == qApp->thread())
+                ++m_reads;
+            return 0;
+        });
+    }
+    ~WindowThreadReads() { setFaultHook({}); }
+    WindowThreadReads(const WindowThreadReads &) = delete;
+    WindowThreadReads &operator=(const WindowThreadReads &) = delete;
+    int reads() const { return m_reads; }
+
+private:
+    std::atomic<int> m_reads = 0;
+};
+
+// How many rows of the index list can be on screen at once, a part-shown one at each end
+// included.
+int rowsOnScreen(IndexList *list)
+{
+    return list->viewport()->height() / list->sizeHintForRow(0) + 2;
+}
 
 const QString kFirst = QStringLiteral("This is the first record !");
 const QString kLast = QStringLiteral("This is the last record!");
@@ -51,6 +82,10 @@ private slots:
     void aStepOnAFuseFileSystemReadsTheFileOnce();
     void listFollowsTheFileAtJumpsAndPicks();
     void clickAfterAReplacementShowsTheFirstRecord();
+    void startAndStepReadOnlyTheRowsShown();
+    void changeInPlaceShowsWithoutAFullRead();
+    void partialLastRecordIsARow_data();
+    void partialLastRecordIsARow();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -467,6 +502,101 @@ void TestNavigation::clickAfterAReplacementShowsTheFirstRecord()
     QCOMPARE(h.list()->entries(), titles({"One", "Two", "Three", "Four"}));
     QCOMPARE(h.window->currentRecord(), 1);
     QCOMPARE(h.title(), QStringLiteral("One"));
+}
+
+// A start on a large catalogue that nothing changes reads record 1 (shown, then shown again by
+// the pick of its entry) and the titles of the rows on screen; a Next step after it reads the
+// record it shows, twice, and nothing else: no title of a row the user does not see.
+void TestNavigation::startAndStepReadOnlyTheRowsShown()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(100000));
+    const WindowThreadReads counted;
+    h.start();
+    QApplication::processEvents();
+    const int shown = rowsOnScreen(h.list());
+    QVERIFY(shown < 200);
+    QVERIFY2(counted.reads() <= 2 + shown, qPrintable(QString::number(counted.reads())));
+    QCOMPARE(h.list()->count(), 100000);
+    QCOMPARE(h.list()->entryAsRead(0), std::optional<QString>(QStringLiteral("Title 1")));
+
+    const int before = counted.reads();
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    QApplication::processEvents();
+    QCOMPARE(counted.reads() - before, 2);
+    QCOMPARE(h.title(), QStringLiteral("Title 2"));
+    QCOMPARE(h.list()->selection(), 1);
+    // The entry far down the list was never read, and still is what the file holds.
+    QCOMPARE(h.list()->entryAsRead(99999), std::nullopt);
+    QCOMPARE(h.list()->entry(99999), QStringLiteral("Title 100000"));
+}
+
+// Another program changes the title of a row on screen, in place: the next step shows it in
+// the list, having read the rows on screen again and no others.
+void TestNavigation::changeInPlaceShowsWithoutAFullRead()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(100000));
+    h.start();
+    QApplication::processEvents();
+    QCOMPARE(h.list()->entryAsRead(3), std::optional<QString>(QStringLiteral("Title 4")));
+
+    QFile other(h.fixture.path());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QVERIFY(other.seek(3 * 999));
+    QCOMPARE(other.write("Changed"), qint64(7));
+    other.close();
+
+    const WindowThreadReads counted;
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    QApplication::processEvents();
+    QVERIFY2(counted.reads() <= 2 + rowsOnScreen(h.list()),
+             qPrintable(QString::number(counted.reads())));
+    // Read again for the screen, not only when asked.
+    QCOMPARE(h.list()->entryAsRead(3), std::optional<QString>(QStringLiteral("Changed")));
+    QCOMPARE(h.list()->entryAsRead(4), std::optional<QString>(QStringLiteral("Title 5")));
+    QCOMPARE(h.title(), QStringLiteral("Title 2"));
+    QVERIFY(h.platform.events().isEmpty());
+
+    // The record itself shows its new title, found by it.
+    h.list()->pickRow(3);
+    QCOMPARE(h.window->currentRecord(), 4);
+    QCOMPARE(h.title(), QStringLiteral("Changed"));
+}
+
+// Bytes past the last whole record count as a record from 500 on, and its missing bytes read
+// as spaces: in the list's row count, its entry, and the steps onto it.
+void TestNavigation::partialLastRecordIsARow_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("499 bytes: no record") << 499 << 3;
+    QTest::newRow("500 bytes: a record") << 500 << 4;
+    QTest::newRow("998 bytes: a record") << 998 << 4;
+}
+
+void TestNavigation::partialLastRecordIsARow()
+{
+    QFETCH(int, extra);
+    QFETCH(int, rows);
+    WindowHarness h;
+    h.fixture.writeBytes(titlesBytes(titles({"One", "Two", "Three"}))
+                         + recordBytes("Partial").left(extra));
+    h.start();
+    QCOMPARE(h.list()->count(), rows);
+    QCOMPARE(h.window->recordCount(), rows);
+    const QString last = rows == 4 ? QStringLiteral("Partial") : QStringLiteral("Three");
+    QCOMPARE(h.list()->entry(rows - 1), last);
+
+    h.action(QStringLiteral("mnuRecordLast"))->trigger();
+    QCOMPARE(h.title(), last);
+    QCOMPARE(h.list()->selection(), rows - 1);
+    QCOMPARE(h.indicator(), recordIndicator(rows, rows));
+    h.action(QStringLiteral("mnuRecordFirst"))->trigger();
+    h.list()->pickRow(rows - 1);
+    QCOMPARE(h.window->currentRecord(), rows);
+    QCOMPARE(h.title(), last);
+    QVERIFY(h.platform.events().isEmpty());
 }
 
 QTEST_MAIN(TestNavigation)
