@@ -2,6 +2,8 @@
 
 #include "Catalogue.h"
 #include "FileChange.h"
+#include "TitleOrder.h"
+#include "Windows1252.h"
 
 #include <QTimer>
 
@@ -76,17 +78,37 @@ void TitleLookup::startRead()
     }
     const quint64 generation = m_generation;
     const qint32 count = m_catalogue.count();
-    m_reader = std::thread([this, file, generation, count] {
+    const bool ordered = bool(m_order);
+    m_reader = std::thread([this, file, generation, count, ordered] {
         auto read = std::make_shared<TitleHashes>();
         const bool ok = read->read(*file, count, &m_stop).ok();
+        // The sorted index's order too, so that its first open costs only the drawing. Each
+        // title is read on its own (the page cache holds them by now): no copy of them all.
+        Order order;
+        if (ok && !ordered) {
+            std::atomic<bool> failed = false;
+            auto made =
+                std::make_shared<std::vector<quint32>>(titleOrder(count, [&](qsizetype place) {
+                    QByteArray slot;
+                    if (m_stop.load(std::memory_order_relaxed) || failed.load()
+                        || !file->readTitleSlot(qint32(place) + 1, slot)) {
+                        failed = true;
+                        return QString();
+                    }
+                    return decodeWindows1252(trimTrailingSpaces(slot));
+                }));
+            if (!failed && !m_stop)
+                order = std::move(made);
+        }
         file->CloseDataFile();
         QMetaObject::invokeMethod(
-            this, [this, generation, read, ok] { finishRead(generation, read, ok); },
+            this, [this, generation, read, ok, order] { finishRead(generation, read, ok, order); },
             Qt::QueuedConnection);
     });
 }
 
-void TitleLookup::finishRead(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok)
+void TitleLookup::finishRead(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok,
+                             const Order &order)
 {
     if (m_reader.joinable())
         m_reader.join();
@@ -106,6 +128,8 @@ void TitleLookup::finishRead(quint64 generation, const std::shared_ptr<TitleHash
         return;
     }
     m_hashes = std::move(*read);
+    if (order && !m_order)
+        m_order = order;
 }
 
 IoResult TitleLookup::find(QByteArrayView title, qint32 hint, qint32 &found) const

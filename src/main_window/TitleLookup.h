@@ -15,10 +15,11 @@ namespace shelfmark {
 class Catalogue;
 
 // What the window knows of the catalogue's titles without holding them: a hash of each title
-// (TitleHashes), read on a thread of its own once the window is idle, so that finding the
-// first record that holds a title needs no walk through the file; and the order of the sorted
-// index once it has been made. Both are kept only while the change watch says nothing can have
-// changed the file since they were read; until the hashes are there, a lookup walks the file.
+// (TitleHashes), so that finding the first record that holds a title needs no walk through the
+// file, and the order of the sorted index. Both are made on a thread of their own once the
+// window is idle (the order also when the sorted index is first opened before that), and kept
+// only while the change watch says nothing can have changed the file since they were read;
+// until the hashes are there, a lookup walks the file.
 class TitleLookup : public QObject
 {
     Q_OBJECT
@@ -47,7 +48,8 @@ public:
 
 private:
     void startRead();
-    void finishRead(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok);
+    void finishRead(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok,
+                    const Order &order);
     void stopRead();
 
     Catalogue &m_catalogue;
