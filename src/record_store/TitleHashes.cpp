@@ -50,34 +50,24 @@ IoResult TitleHashes::find(QByteArrayView title, qint32 hint, const SlotReader &
     if (!padded)
         return IoResult::success();
     const quint32 wanted = hashOf(padded->data());
-    const size_t total = m_hashes.size();
-    // In runs without an early exit, so that the compiler compares many hashes at once.
-    constexpr size_t run = 64;
-    const quint32 *hashes = m_hashes.data();
+    IoResult result = IoResult::success();
     QByteArray slot;
-    for (size_t start = 0; start < total; start += run) {
-        const size_t end = std::min(total, start + run);
-        unsigned any = 0;
-        for (size_t i = start; i < end; ++i)
-            any |= unsigned(hashes[i] == wanted);
-        if (!any)
-            continue;
-        for (size_t i = start; i < end; ++i) {
-            if (hashes[i] != wanted)
-                continue;
-            const qint32 number = qint32(i) + 1;
-            if (number != hint) {
-                if (const IoResult read = readSlot(number, slot); !read)
-                    return read;
-                if (slot.size() != TitleSlots::Width
-                    || std::memcmp(slot.constData(), padded->data(), TitleSlots::Width) != 0)
-                    continue;
-            }
-            found = number;
-            return IoResult::success();
-        }
-    }
-    return IoResult::success();
+    const qsizetype place =
+        firstWithHash(m_hashes.data(), m_hashes.size(), wanted, [&](qsizetype at) {
+            const qint32 number = qint32(at) + 1;
+            if (number == hint)
+                return 1;
+            result = readSlot(number, slot);
+            if (!result)
+                return -1;
+            return slot.size() == TitleSlots::Width
+                           && std::memcmp(slot.constData(), padded->data(), TitleSlots::Width) == 0
+                       ? 1
+                       : 0;
+        });
+    if (place >= 0)
+        found = qint32(place) + 1;
+    return result;
 }
 
 } // namespace shelfmark
