@@ -87,8 +87,8 @@ void TitleLookup::startRead()
         Order order;
         if (ok && !ordered) {
             std::atomic<bool> failed = false;
-            auto made =
-                std::make_shared<std::vector<quint32>>(titleOrder(count, [&](qsizetype place) {
+            auto made = std::make_shared<std::vector<quint32>>(
+                titleOrderInLittleMemory(count, [&](qsizetype place) {
                     QByteArray slot;
                     if (m_stop.load(std::memory_order_relaxed) || failed.load()
                         || !file->readTitleSlot(qint32(place) + 1, slot)) {

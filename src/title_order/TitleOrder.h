@@ -17,6 +17,12 @@ namespace shelfmark {
 using TitleSource = std::function<QString(qsizetype place)>;
 // The places of count titles in that order.
 std::vector<quint32> titleOrder(qsizetype count, const TitleSource &titleAt);
+// The same order in little memory, for a catalogue's whole order made in the background: the
+// titles are keyed and sorted a stretch at a time (each stretch keeping only its order, four
+// bytes a title), then the stretches are merged, each title keyed again as it comes up. About
+// twice the work of titleOrder, and a few megabytes besides the order whatever the count.
+std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource &titleAt,
+                                              qsizetype stretch = 4096);
 // The titles in that order.
 QStringList sortedTitles(const QStringList &titles);
 
