@@ -98,6 +98,20 @@ private slots:
     void sortedIndexShowsTheFileAsItIsNow();
 };
 
+namespace {
+
+// The titles in the order titleOrderInLittleMemory gives them, its stretches stretch long.
+QStringList inLittleMemory(const QStringList &titles, qsizetype stretch)
+{
+    QStringList sorted;
+    for (const quint32 place : titleOrderInLittleMemory(
+             titles.size(), [&](qsizetype at) { return titles.at(at); }, stretch))
+        sorted.append(titles.at(place));
+    return sorted;
+}
+
+} // namespace
+
 void TestTitleLists::order_data()
 {
     QTest::addColumn<QStringList>("titles");
@@ -164,6 +178,9 @@ void TestTitleLists::order()
     for (const QLocale &locale : {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale::c()}) {
         QLocale::setDefault(locale);
         QCOMPARE(sortedTitles(titles), sorted);
+        // The order made a stretch at a time: one stretch, many, one title each.
+        for (const qsizetype stretch : {qsizetype(16384), qsizetype(7), qsizetype(1)})
+            QCOMPARE(inLittleMemory(titles, stretch), sorted);
     }
     QLocale::setDefault(userLocale);
 }
@@ -217,6 +234,8 @@ void TestTitleLists::orderIsQCollatorsOrder()
         return collator.sortKey(a).compare(collator.sortKey(b)) < 0;
     });
     QCOMPARE(sortedTitles(titles), expected);
+    for (const qsizetype stretch : {qsizetype(16384), qsizetype(1000), qsizetype(3)})
+        QCOMPARE(inLittleMemory(titles, stretch), expected);
 }
 
 void TestTitleLists::sortedIndexPicks_data()
