@@ -96,6 +96,7 @@ private slots:
     void throughTheWindow();
     void sortedIndexShowsTheFileAsItIsNow_data();
     void sortedIndexShowsTheFileAsItIsNow();
+    void sortedIndexOfAnUnchangedFileReadsOnlyWhatItShows();
 };
 
 namespace {
@@ -499,6 +500,32 @@ void TestTitleLists::sortedIndexShowsTheFileAsItIsNow()
     QCOMPARE(shown.titles, expected);
     QCOMPARE(h.title(), expected.first());
     QCOMPARE(h.list()->entry(h.list()->selection()), expected.first());
+}
+
+// Once the window is idle it has the order ready, and keeps it while nothing changes the file: an
+// open of the sorted index, first or again, reads the titles it draws and the record it goes to,
+// not the whole file.
+void TestTitleLists::sortedIndexOfAnUnchangedFileReadsOnlyWhatItShows()
+{
+    WindowHarness h;
+    const QStringList titles = numberedTitles(100000);
+    h.fixture.writeTitles(titles);
+    h.start();
+    for (int open = 0; open < 2; ++open) {
+        QString first;
+        h.platform.onNextDialog([&first](QDialog &dialog) {
+            auto &sort = static_cast<SortDialog &>(dialog);
+            first = sort.lstSort->currentIndex().data().toString();
+            sort.Command1->click();
+        });
+        const InjectedFault counted = InjectedFault::none();
+        h.action(QStringLiteral("mnuRecordDisplay"))->trigger();
+        // "Title 1", "Title 10", "Title 100" ... in dictionary order.
+        QCOMPARE(first, QStringLiteral("Title 1"));
+        QVERIFY2(counted.calls(FileOp::Read) <= 8,
+                 qPrintable(QString::number(counted.calls(FileOp::Read))));
+        QCOMPARE(h.window->currentRecord(), 1);
+    }
 }
 
 QTEST_MAIN(TestTitleLists)

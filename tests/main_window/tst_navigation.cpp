@@ -41,6 +41,8 @@ private:
     std::atomic<int> m_reads = 0;
 };
 
+QString titleOf(int number) { return QStringLiteral("Title %1").arg(number); }
+
 // How many rows of the index list can be on screen at once, a part-shown one at each end
 // included.
 int rowsOnScreen(IndexList *list)
@@ -86,6 +88,7 @@ private slots:
     void changeInPlaceShowsWithoutAFullRead();
     void partialLastRecordIsARow_data();
     void partialLastRecordIsARow();
+    void rowThatCannotBeReadIsToldOnce();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -597,6 +600,33 @@ void TestNavigation::partialLastRecordIsARow()
     QCOMPARE(h.window->currentRecord(), rows);
     QCOMPARE(h.title(), last);
     QVERIFY(h.platform.events().isEmpty());
+}
+
+// The list reads a row as it paints it, where no message box may open: a row that cannot be
+// read shows empty and the failure is told once the paint is done, once until a row reads again.
+void TestNavigation::rowThatCannotBeReadIsToldOnce()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(3000));
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        h.list()->scrollToBottom();
+        QTRY_COMPARE(h.platform.messages().size(), 1);
+        QVERIFY(h.platform.messages().first().contains(QString::fromLocal8Bit(strerror(EIO))));
+        // Painted again, still failing: nothing more is said.
+        h.list()->scrollToTop();
+        h.list()->scrollToBottom();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QCOMPARE(h.platform.messages().size(), 1);
+    }
+    // Once the file reads again, so do the rows on screen.
+    h.list()->viewport()->update();
+    const int top = h.list()->indexAt(QPoint(2, 2)).row();
+    QVERIFY(top > 2000);
+    QTRY_COMPARE(h.list()->entryAsRead(top), std::optional<QString>(titleOf(top + 1)));
 }
 
 QTEST_MAIN(TestNavigation)
