@@ -91,6 +91,11 @@ int main(int argc, char *argv[])
     window.repaint();
     QApplication::processEvents();
     const double startup = elapsedMs(timer);
+    // The steps are timed as a user meets them, in a window that has done what it reads once
+    // idle (the title hashes, the sorted order): that takes this long from the start.
+    while (window.readingTitlesWhenIdle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double settled = elapsedMs(timer);
 
     const MainWindowUi &ui = window.ui();
     QAction *next = ui.action(QStringLiteral("mnuRecordNext"));
@@ -119,9 +124,10 @@ int main(int argc, char *argv[])
     struct rusage usage {
     };
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%8d records  startup %7.1f ms  next %6.2f ms  previous %6.2f ms  last %6.2f ms"
-                "  first %6.2f ms  pick %6.2f ms  peak memory %6.1f MB\n",
-                records, startup, median(nexts), median(previouses), median(lasts), median(firsts),
-                median(picks), usage.ru_maxrss / 1024.0);
+    std::printf("%8d records  startup %7.1f ms (idle work done %7.1f ms)  next %6.2f ms"
+                "  previous %6.2f ms  last %6.2f ms  first %6.2f ms  pick %6.2f ms"
+                "  peak memory %6.1f MB\n",
+                records, startup, settled, median(nexts), median(previouses), median(lasts),
+                median(firsts), median(picks), usage.ru_maxrss / 1024.0);
     return 0;
 }

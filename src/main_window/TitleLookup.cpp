@@ -59,7 +59,7 @@ void TitleLookup::allowReads()
         readWhenIdle();
 }
 
-bool TitleLookup::busy() const { return m_wanted && !ready(); }
+bool TitleLookup::busy() const { return (m_wanted && !ready()) || m_reader.joinable(); }
 
 bool TitleLookup::ready() const
 {
@@ -82,6 +82,9 @@ void TitleLookup::startRead()
     m_reader = std::thread([this, file, generation, count, ordered] {
         auto read = std::make_shared<TitleHashes>();
         const bool ok = read->read(*file, count, &m_stop).ok();
+        QMetaObject::invokeMethod(
+            this, [this, generation, read, ok] { takeHashes(generation, read, ok); },
+            Qt::QueuedConnection);
         // The sorted index's order too, so that its first open costs only the drawing. Each
         // title is read on its own (the page cache holds them by now): no copy of them all.
         Order order;
@@ -102,33 +105,38 @@ void TitleLookup::startRead()
         }
         file->CloseDataFile();
         QMetaObject::invokeMethod(
-            this, [this, generation, read, ok, order] { finishRead(generation, read, ok, order); },
+            this, [this, generation, order] { takeOrder(generation, order); },
             Qt::QueuedConnection);
     });
 }
 
-void TitleLookup::finishRead(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok,
-                             const Order &order)
+bool TitleLookup::stillTheFile(qsizetype count)
 {
-    if (m_reader.joinable())
-        m_reader.join();
+    // What was read is the file only if nothing can have changed it since the watch started;
+    // a change is the next step's to notice, which then asks for the hashes again.
+    return count == m_catalogue.count() && m_catalogue.look().kind == FileChange::Kind::Unchanged;
+}
+
+void TitleLookup::takeHashes(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok)
+{
     if (generation != m_generation)
         return;
     // A read that failed is not tried again until the file changes: lookups walk the file,
     // and a step that cannot read it says so.
-    if (!ok) {
-        m_wanted = false;
-        return;
-    }
-    // What was read is the file only if nothing can have changed it since the watch started;
-    // a change is the next step's to notice, which then asks for the hashes again.
-    if (read->count() != m_catalogue.count()
-        || m_catalogue.look().kind != FileChange::Kind::Unchanged) {
+    if (!ok || !stillTheFile(read->count())) {
         m_wanted = false;
         return;
     }
     m_hashes = std::move(*read);
-    if (order && !m_order)
+}
+
+void TitleLookup::takeOrder(quint64 generation, const Order &order)
+{
+    if (m_reader.joinable())
+        m_reader.join();
+    if (generation != m_generation || !order || m_order || !ready())
+        return;
+    if (stillTheFile(qsizetype(order->size())))
         m_order = order;
 }
 

@@ -33,7 +33,8 @@ public:
     // The hashes are to be read once reads are allowed, after the window's first paint.
     void readWhenIdle();
     void allowReads();
-    // Whether hashes are wanted but not there yet (read under way or waiting for idle).
+    // Whether hashes are wanted but not there yet (read under way or waiting for idle), or the
+    // order is still being made.
     bool busy() const;
     bool ready() const;
 
@@ -48,8 +49,9 @@ public:
 
 private:
     void startRead();
-    void finishRead(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok,
-                    const Order &order);
+    bool stillTheFile(qsizetype count);
+    void takeHashes(quint64 generation, const std::shared_ptr<TitleHashes> &read, bool ok);
+    void takeOrder(quint64 generation, const Order &order);
     void stopRead();
 
     Catalogue &m_catalogue;
