@@ -13,9 +13,12 @@ IndexList::IndexList(QWidget *parent) : QListView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Every row has one line of the same font: the view lays out a million titles without
-    // asking for any of them.
+    // asking for any of them. It still visits every row to place it, so a large list is laid
+    // out a part at a time, the first part before the first paint and the rest as the event
+    // loop runs, a few milliseconds after it.
     setUniformItemSizes(true);
-    setLayoutMode(QListView::SinglePass);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(65536);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
@@ -100,9 +103,22 @@ void IndexList::pickRow(int row)
 
 void IndexList::showSelection(int row) { moveTo(row); }
 
+void IndexList::updateGeometries()
+{
+    QListView::updateGeometries();
+    // A part of the layout has come: the entry made current before it reached that far is
+    // brought into view now.
+    if (m_scrollWhenLaidOut && currentIndex().isValid() && visualRect(currentIndex()).isValid()) {
+        m_scrollWhenLaidOut = false;
+        scrollTo(currentIndex());
+    }
+}
+
 void IndexList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QListView::currentChanged(current, previous);
+    // Beyond the rows laid out so far, the view cannot scroll to it yet.
+    m_scrollWhenLaidOut = current.isValid() && !visualRect(current).isValid();
     if (!m_programmatic && current.isValid())
         emit picked(current.row());
 }

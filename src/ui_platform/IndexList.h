@@ -45,6 +45,7 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -58,6 +59,7 @@ private:
 
     TitleListModel m_model;
     bool m_programmatic = false;
+    bool m_scrollWhenLaidOut = false;
 };
 
 } // namespace shelfmark

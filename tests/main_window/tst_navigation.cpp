@@ -89,6 +89,7 @@ private slots:
     void partialLastRecordIsARow_data();
     void partialLastRecordIsARow();
     void rowThatCannotBeReadIsToldOnce();
+    void lastAtOnceAfterTheStartComesIntoView();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -552,11 +553,10 @@ void TestNavigation::changeInPlaceShowsWithoutAFullRead()
 
     const WindowThreadReads counted;
     h.action(QStringLiteral("mnuRecordNext"))->trigger();
-    QApplication::processEvents();
+    // Read again for the screen, not only when asked.
+    QTRY_COMPARE(h.list()->entryAsRead(3), std::optional<QString>(QStringLiteral("Changed")));
     QVERIFY2(counted.reads() <= 2 + rowsOnScreen(h.list()),
              qPrintable(QString::number(counted.reads())));
-    // Read again for the screen, not only when asked.
-    QCOMPARE(h.list()->entryAsRead(3), std::optional<QString>(QStringLiteral("Changed")));
     QCOMPARE(h.list()->entryAsRead(4), std::optional<QString>(QStringLiteral("Title 5")));
     QCOMPARE(h.title(), QStringLiteral("Title 2"));
     QVERIFY(h.platform.events().isEmpty());
@@ -627,6 +627,21 @@ void TestNavigation::rowThatCannotBeReadIsToldOnce()
     const int top = h.list()->indexAt(QPoint(2, 2)).row();
     QVERIFY(top > 2000);
     QTRY_COMPARE(h.list()->entryAsRead(top), std::optional<QString>(titleOf(top + 1)));
+}
+
+// A large list is laid out a part at a time after the start: an entry made current beyond the
+// part laid out so far still comes into view once its part is there.
+void TestNavigation::lastAtOnceAfterTheStartComesIntoView()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(200000));
+    h.start(false);
+    h.window->show();
+    h.action(QStringLiteral("mnuRecordLast"))->trigger();
+    QCOMPARE(h.list()->selection(), 199999);
+    IndexList *list = h.list();
+    QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    QTRY_VERIFY(!h.window->readingTitlesWhenIdle());
 }
 
 QTEST_MAIN(TestNavigation)
