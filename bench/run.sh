@@ -26,8 +26,13 @@ sizes_whole=$sizes
 # The window's first paint, from outside; then a whole run that ends only after what the
 # window reads once it is idle.
 whole() { # LABEL PROGRAM MODE SIZE
-    /usr/bin/time -f "$(printf '%8d' "$4") records  $1 $3: %e s, peak memory %M KB" \
-        "$2" "$3" "$scratch/BOOK.DAT" 2>&1 >/dev/null | tail -1
+    local start=$EPOCHREALTIME line
+    line=$(/usr/bin/time -f "peak memory %M KB" "$2" "$3" "$scratch/BOOK.DAT" 2>&1 >/dev/null |
+        tail -1)
+    local end=$EPOCHREALTIME
+    local us=$((${end/./} - ${start/./}))
+    printf '%8d records  %s %s: %4d.%d ms, %s\n' "$4" "$1" "$3" $((us / 1000)) \
+        $((us % 1000 / 100)) "$line"
 }
 for n in $sizes_whole; do
     "$build/bench/bench_browse" --make "$n" "$scratch/BOOK.DAT"

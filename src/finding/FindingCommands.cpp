@@ -280,17 +280,26 @@ void ShowSortedIndex(RecordWindow &window)
         window.keepTitleOrder(order);
     }
     SortDialog dialog(window.platform(), window.dialogParent());
-    // The list reads the titles it shows from the file, as the index list does.
-    dialog.setOrderedTitles(order, [&catalogue](quint32 place) {
+    // The list reads the titles it shows from the file, as the index list does. A title that
+    // cannot be read shows empty; the failure is told when the dialog is left, and nothing is
+    // picked, since the choice may be that empty title.
+    IoResult failed = IoResult::success();
+    dialog.setOrderedTitles(order, [&catalogue, &failed](quint32 place) {
         QByteArray slot;
-        if (!catalogue.readTitleSlot(qint32(place) + 1, slot))
+        if (const IoResult read = catalogue.readTitleSlot(qint32(place) + 1, slot); !read) {
+            if (failed)
+                failed = read;
             return QString();
+        }
         return decodeWindows1252(trimTrailingSpaces(slot));
     });
     dialog.setCaption(QStringLiteral("Sorted Index:"));
     dialog.lblStatus->setText(QStringLiteral("Total record(s): ")
                               + QString::number(catalogue.count()));
-    showTitleList(window, dialog);
+    window.platform().runModal(dialog);
+    const std::optional<QString> chosen = dialog.chosenTitle();
+    if (window.report(failed))
+        window.PickFromSortedList(chosen);
 }
 
 void ShowRecordsByType(RecordWindow &window)

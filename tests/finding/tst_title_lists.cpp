@@ -97,6 +97,7 @@ private slots:
     void sortedIndexShowsTheFileAsItIsNow_data();
     void sortedIndexShowsTheFileAsItIsNow();
     void sortedIndexOfAnUnchangedFileReadsOnlyWhatItShows();
+    void sortedIndexTitleThatCannotBeReadPicksNothing();
 };
 
 namespace {
@@ -526,6 +527,33 @@ void TestTitleLists::sortedIndexOfAnUnchangedFileReadsOnlyWhatItShows()
                  qPrintable(QString::number(counted.calls(FileOp::Read))));
         QCOMPARE(h.window->currentRecord(), 1);
     }
+}
+
+// The sorted index reads the titles it shows as it shows them: one that cannot be read shows
+// empty, is told when the dialog is left, and is not taken for a choice.
+void TestTitleLists::sortedIndexTitleThatCannotBeReadPicksNothing()
+{
+    WindowHarness h;
+    h.fixture.writeTitles({"Kim", "", "Dune"});
+    h.start();
+    h.list()->pickRow(2);
+    h.platform.setAnswerOkByDefault(true);
+    h.platform.takeEvents();
+    QString shown;
+    h.platform.onNextDialog([&shown](QDialog &dialog) {
+        auto &sort = static_cast<SortDialog &>(dialog);
+        const InjectedFault fault(FileOp::Read, EIO);
+        shown = sort.lstSort->currentIndex().data().toString();
+        sort.Command1->click();
+    });
+    h.action(QStringLiteral("mnuRecordDisplay"))->trigger();
+    QCOMPARE(shown, QString());
+    const QStringList messages = h.platform.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().contains(QString::fromLocal8Bit(strerror(EIO))));
+    // Not the record whose title is empty: the one shown before.
+    QCOMPARE(h.window->currentRecord(), 3);
+    QCOMPARE(h.title(), QStringLiteral("Dune"));
 }
 
 QTEST_MAIN(TestTitleLists)
