@@ -90,8 +90,9 @@ void TitleLookup::startRead()
         Order order;
         if (ok && !ordered) {
             std::atomic<bool> failed = false;
-            auto made = std::make_shared<std::vector<quint32>>(
-                titleOrderInLittleMemory(count, [&](qsizetype place) {
+            auto made = std::make_shared<std::vector<quint32>>(titleOrderInLittleMemory(
+                count,
+                [&](qsizetype place) {
                     QByteArray slot;
                     if (m_stop.load(std::memory_order_relaxed) || failed.load()
                         || !file->readTitleSlot(qint32(place) + 1, slot)) {
@@ -99,7 +100,8 @@ void TitleLookup::startRead()
                         return QString();
                     }
                     return decodeWindows1252(trimTrailingSpaces(slot));
-                }));
+                },
+                4096, &m_stop));
             if (!failed && !m_stop)
                 order = std::move(made);
         }

@@ -254,8 +254,9 @@ KeyedTitle keyed(const TitleSortKeys &keyer, const TitleSource &titleAt, quint32
 } // namespace
 
 std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource &titleAt,
-                                              qsizetype stretch)
+                                              qsizetype stretch, const std::atomic<bool> *stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     std::vector<quint32> runs(static_cast<size_t>(count));
     if (count == 0)
         return runs;
@@ -275,7 +276,7 @@ std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource
             quint32 index;
         };
         std::vector<Entry> entries;
-        for (qsizetype run = part; run < stretches; run += parts) {
+        for (qsizetype run = part; run < stretches && !stopped(); run += parts) {
             entries.clear();
             qsizetype used = 0;
             for (qsizetype place = startOf(run); place < startOf(run + 1); ++place) {
@@ -300,6 +301,8 @@ std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource
                 runs[size_t(at++)] = entry.index;
         }
     });
+    if (stopped())
+        return {};
     if (stretches == 1)
         return runs;
 
@@ -364,7 +367,7 @@ std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource
         };
         for (qsizetype run = 0; run < stretches; ++run)
             push(run, from[size_t(range)][size_t(run)]);
-        while (!heads.empty()) {
+        while (!heads.empty() && (out % 4096 != 0 || !stopped())) {
             std::pop_heap(heads.begin(), heads.end(), later);
             const Head head = std::move(heads.back());
             heads.pop_back();
@@ -372,6 +375,8 @@ std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource
             push(head.run, head.next);
         }
     });
+    if (stopped())
+        return {};
     return order;
 }
 
