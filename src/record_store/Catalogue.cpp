@@ -44,7 +44,7 @@ IoResult Catalogue::recount()
         m_count = static_cast<qint32>(counted);
         return result;
     }
-    // Closed, not shown for reading: the titles alone would not fit in memory.
+    // Closed, not shown for reading: past the limit nothing of it is shown.
     const IoResult tooLarge = IoResult::failure(
         QStringLiteral("%1 is too large for ShelfMark").arg(m_file.name()),
         QStringLiteral("It is %1 bytes long, %2 records; ShelfMark holds at most %3 records")

@@ -17,10 +17,8 @@ namespace shelfmark {
 class Catalogue
 {
 public:
-    // The most records a catalogue may hold. The window keeps every title twice (as bytes and
-    // as the index list's text), about 200 bytes a record, so two million take some 450 MB and
-    // a step through them about a tenth of a second; the file then stays below 2 GiB. A larger
-    // file is not opened: the window starts empty and says why.
+    // The most records a catalogue may hold: the file then stays below 2 GiB. A larger file is
+    // not opened: the window starts empty and says why.
     static constexpr qint32 MaxRecords = 2'000'000;
 
     explicit Catalogue(QString path);
@@ -104,6 +102,16 @@ public:
     // How many parts findRecord(first, ...) gives visit.
     int partsFrom(qint32 first) const { return DataFile::partsFor(first, m_count); }
 
+    // The title slot of record number as the file holds it (DataFile::readTitleSlot).
+    IoResult readTitleSlot(qint32 number, QByteArray &slot) const
+    {
+        return m_file.readTitleSlot(number, slot);
+    }
+    // A handle of its own on the open file, for a read on another thread.
+    IoResult duplicateForReading(DataFile &copy) const { return m_file.duplicateForReading(copy); }
+    // Whether a look hears of other programs' writes (ChangeWatch::seesOtherWriters): where it
+    // cannot, every look says the file may have changed.
+    bool watchSeesOtherWriters() const { return m_watch.seesOtherWriters(); }
     // The trimmed titles of all records, in file order.
     IoResult readTitles(QStringList &titles) const;
     // The titles of all records as the file holds them (DataFile::readTitleSlots).

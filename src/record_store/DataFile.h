@@ -113,7 +113,15 @@ public:
     // BOOK.TMP beside the file the catalogue's path leads to.
     QString tempPath() const;
 
-    // The trimmed titles of records 1 to count, decoded, read in large sequential blocks.
+    // A second handle on the open file, for reading only, in copy (made with this one's path):
+    // for a read on another thread that a reopen or close of this one must not cut short.
+    IoResult duplicateForReading(DataFile &copy) const;
+
+    // The title slot of record number as the file holds it, TitleSlot bytes (those missing at
+    // the end of the file as the spaces they read as): one read.
+    IoResult readTitleSlot(qint32 number, QByteArray &slot) const;
+    // The trimmed titles of records 1 to count, decoded, read in large sequential blocks (a
+    // large file in up to four parts side by side).
     IoResult readTitles(qint32 count, QStringList &titles) const;
     // The titles of records 1 to count as the file holds them, the bytes missing at the end of
     // the file as the spaces they read as. packed comes in holding the titles read before and is

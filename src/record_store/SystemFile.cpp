@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,15 +26,22 @@ FaultHook &faultHook()
     return hook;
 }
 
+// The titles of a large catalogue are read by several threads at once, one of them in the
+// background while a test sets or clears its hook: the hook is called and changed under one lock.
+std::mutex &faultHookLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::atomic<bool> faultHookSet = false;
+
 int injected(FileOp op, const QString &path)
 {
-    const FaultHook &hook = faultHook();
-    if (!hook)
+    if (!faultHookSet.load(std::memory_order_acquire))
         return 0;
-    // The titles of a large catalogue are read by several threads at once.
-    static std::mutex calling;
-    const std::lock_guard<std::mutex> one(calling);
-    return hook(op, path);
+    const std::lock_guard<std::mutex> one(faultHookLock());
+    const FaultHook &hook = faultHook();
+    return hook ? hook(op, path) : 0;
 }
 
 TraceHook &traceHook()
@@ -112,7 +120,12 @@ int openRegular(const QString &path, int flags, int &fd, struct stat &info)
 
 } // namespace
 
-void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+void setFaultHook(FaultHook hook)
+{
+    const std::lock_guard<std::mutex> one(faultHookLock());
+    faultHookSet = bool(hook);
+    faultHook() = std::move(hook);
+}
 
 void setTraceHook(TraceHook hook) { traceHook() = std::move(hook); }
 

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace shelfmark {
 
@@ -11,14 +13,35 @@ IndexList::IndexList(QWidget *parent) : QListView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Every row has one line of the same font: the view lays out a million titles without
-    // asking for any of them.
+    // asking for any of them. It still visits every row to place it, so a large list is laid
+    // out a part at a time, the first part before the first paint and the rest as the event
+    // loop runs, a few milliseconds after it.
     setUniformItemSizes(true);
-    setLayoutMode(QListView::SinglePass);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(65536);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
     // The right button belongs to the window's own pop-up menu.
     setContextMenuPolicy(Qt::NoContextMenu);
+    measureRows();
+}
+
+void IndexList::measureRows()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const QSize line = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    m_model.setRowSize(QSize(1, line.height()));
+}
+
+void IndexList::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measureRows();
 }
 
 void IndexList::clear()
@@ -35,10 +58,10 @@ void IndexList::appendTitles(const QStringList &titles)
     m_programmatic = false;
 }
 
-void IndexList::titleSlotsChanged(const QList<qsizetype> &places)
+void IndexList::showRows(TitleListModel::RowReader reader, qsizetype rows, bool changedInPlace)
 {
     m_programmatic = true;
-    m_model.titleSlotsChanged(places);
+    m_model.showRows(std::move(reader), rows, changedInPlace);
     m_programmatic = false;
 }
 
@@ -80,9 +103,22 @@ void IndexList::pickRow(int row)
 
 void IndexList::showSelection(int row) { moveTo(row); }
 
+void IndexList::updateGeometries()
+{
+    QListView::updateGeometries();
+    // A part of the layout has come: the entry made current before it reached that far is
+    // brought into view now.
+    if (m_scrollWhenLaidOut && currentIndex().isValid() && visualRect(currentIndex()).isValid()) {
+        m_scrollWhenLaidOut = false;
+        scrollTo(currentIndex());
+    }
+}
+
 void IndexList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QListView::currentChanged(current, previous);
+    // Beyond the rows laid out so far, the view cannot scroll to it yet.
+    m_scrollWhenLaidOut = current.isValid() && !visualRect(current).isValid();
     if (!m_programmatic && current.isValid())
         emit picked(current.row());
 }
