@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 
 // What a CSV column's header name says of it: the field it fills, or none for a column that a
 // known book-list export writes but a catalogue has no field for (a rating, a date read),
@@ -32,4 +32,4 @@ std::optional<KnownColumn> knownColumn(QStringView header);
 // time after it, as calibre writes it) is its year. Nothing else of a value is changed.
 QString asStored(Field field, const QString &value);
 
-} // namespace shelfmark::tools
+} // namespace shelfmark

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "BookRecord.h"
-#include "CatalogueTool.h"
 #include "CsvTable.h"
 
 #include <QList>
@@ -10,8 +9,20 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
-namespace shelfmark::tools {
+namespace shelfmark {
+
+// How a book list is read, in the tool (its options) and in the window (its dialog's choices).
+struct ListOptions {
+    bool cutLongFields = false;     // else a field longer than its width refuses the record
+    bool replaceUnstorable = false; // else a character outside Windows-1252 refuses the record
+    bool ignoreUnknown = false;     // else a column that is no field refuses the import
+    QString encoding;               // empty: UTF-8, or what a byte order mark says
+    std::optional<QChar> delimiter; // none: taken from the header row
+    // COLUMN=FIELD, in the order given: the header name and the field (or "-").
+    QList<std::pair<QString, QString>> maps;
+};
 
 // Where each column of a CSV goes, from its header row: the --map options first, then the
 // table of known columns (KnownColumns). A field given by several columns takes, record by
@@ -28,7 +39,7 @@ public:
     // False (with every reason on err) unless each --map names a column of the header and a
     // field, each column is a field, a known column, a column with no name or skipped
     // (--map COLUMN=-, --ignore-unknown), no name is given twice, and some column is the Title.
-    bool read(const CsvRow &header, const QString &csvName, const ImportOptions &options,
+    bool read(const CsvRow &header, const QString &csvName, const ListOptions &options,
               QTextStream &err);
 
     qsizetype count() const { return m_columns.size(); }
@@ -56,4 +67,4 @@ private:
     std::array<QList<qsizetype>, FieldCount> m_sources;
 };
 
-} // namespace shelfmark::tools
+} // namespace shelfmark

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 namespace {
 
 struct Entry {
@@ -181,4 +181,4 @@ QString asStored(Field field, const QString &value)
     return text.size() == value.size() ? value : text.toString();
 }
 
-} // namespace shelfmark::tools
+} // namespace shelfmark

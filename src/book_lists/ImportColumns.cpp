@@ -2,11 +2,11 @@
 
 #include "FieldNames.h"
 #include "KnownColumns.h"
-#include "ToolSupport.h"
+#include "ListText.h"
 
 #include <algorithm>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 namespace {
 
 QString folded(QStringView name) { return name.toString().simplified().toCaseFolded(); }
@@ -30,20 +30,9 @@ MapTarget mapTarget(const QString &name)
     return {};
 }
 
-// A header name fit for a message: control characters shown, cut at sixty characters, with the
-// length of the whole name (length; the reader keeps only its start).
-QString shownName(const QString &name, qint64 length)
-{
-    constexpr qsizetype kShown = 60;
-    if (length <= kShown)
-        return shown(name);
-    return shown(QStringView(name).left(kShown))
-           + QStringLiteral("... (%1 characters)").arg(length);
-}
-
 } // namespace
 
-bool ImportColumns::read(const CsvRow &header, const QString &csvName, const ImportOptions &options,
+bool ImportColumns::read(const CsvRow &header, const QString &csvName, const ListOptions &options,
                          QTextStream &err)
 {
     m_columns.clear();
@@ -175,4 +164,4 @@ QString ImportColumns::report(const QString &csvName) const
     return text;
 }
 
-} // namespace shelfmark::tools
+} // namespace shelfmark

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 
 // Comma-separated values as RFC 4180 has them: CR LF after every row, and a value quoted when
 // it holds a comma, a quote or a line break (or starts with a space, which some readers drop).
@@ -97,4 +97,4 @@ private:
     QString m_notice;
 };
 
-} // namespace shelfmark::tools
+} // namespace shelfmark
