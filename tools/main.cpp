@@ -61,7 +61,8 @@ Modes:
   --from-csv FILE.csv OUT.DAT
                     Writes a new catalogue OUT.DAT from a CSV file such as --csv
                     prints, or a book list exported from elsewhere: see
-                    Importing a CSV.
+                    Importing a CSV. The options may come before, between or
+                    after the two names.
 
 Importing a CSV:
   The header row names the columns, in any order; a field with no column stays
@@ -69,8 +70,9 @@ Importing a CSV:
   its caption in ShelfMark's window ("No. of pages"), or the name a book-list
   export gives it: the columns of Goodreads' library export, LibraryThing's
   export, calibre's CSV catalogue and Tellico's CSV export are all known, each
-  one to a field or, where a record has no field for it (a rating, a shelf),
-  skipped without a word; so are "Number of Pages" and "No. of pages". Letter
+  one to a field or, where a record has no field for it (a rating, a shelf,
+  LibraryThing's Summary, which it makes from the title and author), skipped
+  without a word; so are "Number of Pages" and "No. of pages". Letter
   case and blanks around and inside a name do not matter. --map COLUMN=FIELD
   says which field a column is, or skips it, before any of these.
 
@@ -80,8 +82,8 @@ Importing a CSV:
   Published or Publication Year, Original Publication Year, Date, pubdate,
   Copyright Year; for ISBN, ISBN13 or ISBN#, then ISBNs; for Author, Primary
   Author, then authors; for Description, My Review or Plot Summary, Review,
-  Comment, Summary, comments; for Type, Binding, then Media; for Pages, Number
-  of Pages, then Page Count.
+  Comment, comments; for Type, Binding, then Media; for Pages, Number of Pages,
+  then Page Count.
 
   The same name twice is refused, as is a column that is no field, unless
   --ignore-unknown skips them. A column with no name (a comma at the end of
@@ -92,7 +94,12 @@ Importing a CSV:
   ="0439023483" (and ="" for an empty value) is taken off any value, the
   brackets LibraryThing puts around an ISBN ([0439023483]) off the ISBN, and a
   Year written as a date (2008-09-14, with or without a time after it) is its
-  year. Nothing else in a value is changed.
+  year. Goodreads' line breaks in My Review, written <br/>, are line breaks
+  again; LibraryThing's Publication ("Galahad Books (1998), Hardcover") gives
+  the publisher only. A binding or medium (Binding, Media) is the Type only
+  when it is one of ShelfMark's book types; "Hardcover" is none, so the Type is
+  left empty and the report counts them, unless --map COLUMN=Type says to store
+  them as they are. Nothing else in a value is changed.
 
   A row of delimiters only (;;;;;;;; below a spreadsheet's data) is skipped,
   and a row shorter than the header takes empty values for the cells missing at
@@ -125,10 +132,13 @@ Importing a CSV:
 
 Exit status:
   0   success; with --check, the catalogue is sound
-  1   --check found damage, or --from-csv refused records (nothing was written)
-  2   wrong arguments, or a file could not be read or written, standard output
-      included (the reason is printed; a catalogue written in full before the
-      report failed is said to be), or memory ran out
+  1   --check found damage, or --from-csv refused the CSV: a header it cannot
+      take (a column that is no field, a name twice, no Title, a first line that
+      looks like a record) or records that break a rule (nothing was written)
+  2   wrong arguments (--map naming no column or no field included), or a file
+      could not be read or written, standard output included (the reason is
+      printed; a catalogue written in full before the report failed is said to
+      be), or memory ran out
 
 Options:
   --safe            With --csv: a value that starts with =, +, -, @, TAB or CR
@@ -225,7 +235,9 @@ int runTool(int argc, char *argv[])
     const QCommandLineOption json(QStringLiteral("json"), QString());
     const QCommandLineOption html(QStringLiteral("html"), QString());
     const QCommandLineOption check(QStringLiteral("check"), QString());
-    const QCommandLineOption fromCsv(QStringLiteral("from-csv"), QString(), QStringLiteral("FILE"));
+    // A mode like the others: FILE.csv and OUT.DAT are the first two names, wherever the
+    // options stand among them.
+    const QCommandLineOption fromCsv(QStringLiteral("from-csv"), QString());
     const QCommandLineOption safe(QStringLiteral("safe"), QString());
     const QCommandLineOption cut(QStringLiteral("cut"), QString());
     const QCommandLineOption force(QStringLiteral("force"), QString());
@@ -258,7 +270,7 @@ int runTool(int argc, char *argv[])
     if (parser.isSet(safe) && !parser.isSet(csv))
         return usageError(err, QStringLiteral("--safe goes with --csv"));
     if (parser.isSet(fromCsv)) {
-        if (files.size() != 1)
+        if (files.size() != 2)
             return usageError(err, QStringLiteral("--from-csv needs FILE.csv and OUT.DAT"));
         ImportOptions options;
         options.cutLongFields = parser.isSet(cut);
@@ -279,11 +291,11 @@ int runTool(int argc, char *argv[])
                     err, QStringLiteral("--map takes COLUMN=FIELD, not \"%1\"").arg(given));
             options.maps.append({given.left(split), given.mid(split + 1)});
         }
-        const int imported = importCsv(parser.value(fromCsv), files.first(), options, out, err);
+        const int imported = importCsv(files.first(), files.last(), options, out, err);
         // The catalogue is whole even when its report could not be printed: say so, since
         // a run again without --force would refuse the file now there.
         if (imported == ExitOk && finished(ExitOk) != ExitOk) {
-            err << "shelfmark-export: " << files.first()
+            err << "shelfmark-export: " << files.last()
                 << " was written in full; only the report of it could not be printed\n";
             return ExitFailed;
         }

@@ -2,6 +2,7 @@
 
 #include "BookRecord.h"
 #include "CsvTable.h"
+#include "KnownColumns.h"
 
 #include <QList>
 #include <QString>
@@ -36,11 +37,20 @@ public:
     static constexpr qsizetype NameLimit = 256;
     static constexpr qsizetype ColumnLimit = 1024;
 
-    // False (with every reason on err) unless each --map names a column of the header and a
-    // field, each column is a field, a known column, a column with no name or skipped
+    // What read() found wrong, if anything.
+    enum class Verdict {
+        Sound,
+        // An option is wrong: a --map naming no column of the header, or no field.
+        WrongMap,
+        // The header cannot be taken as it is: a column that is no field, a name twice, no
+        // Title, too many columns (or a first row that looks like a record).
+        RefusedHeader,
+    };
+    // Sound (with every reason on err otherwise) when each --map names a column of the header
+    // and a field, each column is a field, a known column, a column with no name or skipped
     // (--map COLUMN=-, --ignore-unknown), no name is given twice, and some column is the Title.
-    bool read(const CsvRow &header, const QString &csvName, const ListOptions &options,
-              QTextStream &err);
+    Verdict read(const CsvRow &header, const QString &csvName, const ListOptions &options,
+                 QTextStream &err);
 
     qsizetype count() const { return m_columns.size(); }
     // The columns that give field, best first.
@@ -50,6 +60,14 @@ public:
     }
     // A column with no name that no --map gave a field: a value there is under no header.
     bool isUnnamed(qsizetype column) const { return m_columns.at(column).unnamed; }
+    // The column's name as the header has it (its start, for a long one).
+    const QString &nameOf(qsizetype column) const { return m_columns.at(column).name; }
+    std::optional<Field> fieldOf(qsizetype column) const { return m_columns.at(column).field; }
+    // What the exporter wrote into the column besides its value.
+    ValueRule ruleOf(qsizetype column) const { return m_columns.at(column).rule; }
+    // The user's own choice for a column, as --map gives it: field, or none to skip it. A
+    // binding chosen as the Type is then stored as it is.
+    void choose(qsizetype column, std::optional<Field> field);
     // Which column went where, for the user to see once; empty when every column was a field
     // named by its own name, as a CSV of --csv has them.
     QString report(const QString &csvName) const;
@@ -60,9 +78,15 @@ private:
         qint64 length = 0; // of the whole name, of which name may hold only the start
         std::optional<Field> field;
         int rank = 0;
-        QString source; // "--map", an export's name, or empty for a field's own name
+        Exporters source; // whose exports name a column so; none for a field's own name
+        bool mapped = false;
+        ValueRule rule = ValueRule::None;
         bool unnamed = false;
     };
+    void orderSources();
+    // The exporter most of the header's known columns come from, to name in the report.
+    Exporters fileExporter() const;
+
     QList<Column> m_columns;
     std::array<QList<qsizetype>, FieldCount> m_sources;
 };

@@ -362,7 +362,7 @@ void TestExport::theCsvFilesPeopleHave_data()
     QTest::newRow("tabs") << QByteArray("Title\tAuthor\nA, a\tB\n") << none << 0 << quiet
                           << record({"A, a", "B"});
     QTest::newRow("semicolons and tabs: commas")
-        << QByteArray("Title;Year\tPages\r\nA;1\t2\r\n") << none << 2
+        << QByteArray("Title;Year\tPages\r\nA;1\t2\r\n") << none << 1
         << "in.csv, line 1, column 1: the header names \"Title;Year\\x09Pages\"" << QByteArray();
     QTest::newRow("delimiter given")
         << QByteArray("Title|Author\r\nA,1|B\r\n") << QStringList{"--delimiter", "|"} << 0 << quiet
@@ -397,7 +397,7 @@ void TestExport::theCsvFilesPeopleHave_data()
                                             << "Title holds 1 NUL, left out" << record({"Dune"});
     // Columns.
     QTest::newRow("an extra column")
-        << QByteArray("Title,Notes\r\nA,n\r\n") << none << 2
+        << QByteArray("Title,Notes\r\nA,n\r\n") << none << 1
         << "in.csv, line 1, column 2: the header names \"Notes\"" << QByteArray();
     QTest::newRow("--ignore-unknown skips it")
         << QByteArray("Title,Notes\r\nA,n\r\n") << QStringList{"--ignore-unknown"} << 0 << quiet
@@ -408,14 +408,14 @@ void TestExport::theCsvFilesPeopleHave_data()
                                              << "record 1 (line 2, column 2): a value under no "
                                                 "header"
                                              << QByteArray();
-    QTest::newRow("no Title column") << QByteArray("Author\r\nX\r\n") << none << 2
+    QTest::newRow("no Title column") << QByteArray("Author\r\nX\r\n") << none << 1
                                      << "the header has no Title column" << QByteArray();
     // Two columns for one field: the first not empty, the field's own name first.
     QTest::newRow("two columns for one field")
         << QByteArray("Title,Year Published,Year\r\nA,1,2\r\nB,3,\r\n") << none << 0 << quiet
         << record({"A", "", "2"}) + record({"B", "", "3"});
     QTest::newRow("a name given twice")
-        << QByteArray("Title,Year,year \r\nA,1,2\r\n") << none << 2
+        << QByteArray("Title,Year,year \r\nA,1,2\r\n") << none << 1
         << "line 1, column 3: the header names \"year \" twice" << QByteArray();
     QTest::newRow("the window's caption as a header")
         << QByteArray("title,NO. OF PAGES \r\nA,12\r\n") << none << 0 << quiet
@@ -428,7 +428,7 @@ void TestExport::theCsvFilesPeopleHave_data()
         << record({"Dune", "Frank Herbert", "2005", "Ace", "", "0441013597", "", "604"});
     // Messages stay one clean line whatever the file holds.
     QTest::newRow("controls in a header name")
-        << QByteArray("Title,No\x01te\0s\rA,n\r", 18) << none << 2
+        << QByteArray("Title,No\x01te\0s\rA,n\r", 18) << none << 1
         << "the header names \"No\\x01te\\x00s\"" << QByteArray();
 }
 
@@ -706,7 +706,7 @@ void TestExport::importRefusesAndWritesNothing_data()
                                                     "has 9; not written"};
     QTest::newRow("unknown column")
         << QByteArray("Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Cost\r\n")
-        << int(ExitFailed) << QStringList{"the header names \"Cost\", which is no field"};
+        << int(ExitDamaged) << QStringList{"the header names \"Cost\", which is no field"};
     QTest::newRow("quote never closed")
         << kHeader + "\"Open,,,,,,,,\r\n"
         << int(ExitFailed)
@@ -740,7 +740,7 @@ void TestExport::importRefusesAndWritesNothing_data()
         << QStringList{"record 1 (line 2, column 1): Title holds \"\xEF\xBF\xBD\" (U+FFFD), which "
                        "a catalogue cannot store"};
     QTest::newRow("a second byte order mark is text")
-        << "\xEF\xBB\xBF\xEF\xBB\xBF" + kHeader << int(ExitFailed)
+        << "\xEF\xBB\xBF\xEF\xBB\xBF" + kHeader << int(ExitDamaged)
         << QStringList{"the header names \"\xEF\xBB\xBFTitle\", which is no field"};
 }
 
