@@ -29,6 +29,8 @@ int checkCatalogue(const QString &path, QTextStream &out, QTextStream &err);
 
 struct ImportOptions : ListOptions {
     bool replaceExisting = false;
+    // Adds the records at the end of the catalogue at outPath instead, all or none.
+    bool append = false;
 };
 
 // Writes a new catalogue at outPath from a CSV (or "-", standard input) such as exportCsv

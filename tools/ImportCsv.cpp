@@ -1,14 +1,16 @@
 // shelfmark-export --from-csv: a new catalogue from a CSV, its columns known by their headers.
+#include "Catalogue.h"
 #include "CatalogueTool.h"
 #include "CsvTable.h"
 #include "ImportColumns.h"
 #include "ListRows.h"
 #include "NewCatalogue.h"
+#include "SystemFile.h"
 #include "ToolSupport.h"
 
 #include <QFile>
 
-#include <algorithm>
+#include <optional>
 
 namespace shelfmark::tools {
 namespace {
@@ -52,6 +54,115 @@ QString hintFor(const RowNote &note)
     }
 }
 
+// The rows of the list made records, a piece at a time, with every message said as it comes.
+class RecordPump
+{
+public:
+    RecordPump(CsvReader &reader, const ImportColumns &columns, const ImportOptions &options,
+               QTextStream &err)
+        : m_reader(reader), m_columns(columns), m_options(options), m_err(err)
+    {}
+
+    // Appends the next records to piece; false at the end of the rows. Once a row is refused,
+    // the rest are read for their messages only.
+    bool next(QByteArray &piece)
+    {
+        while (piece.size() < kRecordsPerPiece * BookRecord::Size) {
+            if (!m_reader.next(m_row)) {
+                m_finished = true;
+                return false;
+            }
+            take(piece);
+        }
+        return true;
+    }
+    bool finished() const { return m_finished; }
+    // Whether every row made a record.
+    bool sound() const { return m_refused == 0 && m_reader.error().isEmpty(); }
+
+    qint64 written = 0;
+    qint64 emptyRows = 0;
+    qint64 shortRows = 0;
+    qint64 notTypes = 0;
+    bool cutWouldHelp = false;
+    qint64 refused() const { return m_refused; }
+
+private:
+    void take(QByteArray &piece)
+    {
+        const RowShape shape = recordFromRow(m_row, m_columns, m_options, m_record, m_notes);
+        if (shape == RowShape::Empty) {
+            ++emptyRows;
+            return;
+        }
+        for (const RowNote &note : m_notes) {
+            if (note.kind == RowNote::Kind::NotABookType) {
+                ++notTypes;
+                continue;
+            }
+            m_err << rowPlace(m_number, m_row.line, note.column) << ": " << note.text
+                  << hintFor(note) << '\n';
+            cutWouldHelp = cutWouldHelp || note.kind == RowNote::Kind::TooLong;
+        }
+        ++m_number;
+        if (shape == RowShape::Refused) {
+            ++m_refused;
+            return;
+        }
+        shortRows += shape == RowShape::Short ? 1 : 0;
+        if (m_refused > 0)
+            return;
+        piece.append(m_record.bytes().data(), BookRecord::Size);
+        ++written;
+    }
+
+    CsvReader &m_reader;
+    const ImportColumns &m_columns;
+    const ImportOptions &m_options;
+    QTextStream &m_err;
+    CsvRow m_row;
+    BookRecord m_record;
+    QList<RowNote> m_notes;
+    qint64 m_number = 1;
+    qint64 m_refused = 0;
+    bool m_finished = false;
+};
+
+// What the end of the report says of the rows besides the records.
+QString rowsTold(const RecordPump &pump)
+{
+    QString told;
+    if (pump.emptyRows > 0)
+        told += plural(pump.emptyRows, "empty row", "empty rows") + QStringLiteral(" skipped\n");
+    if (pump.shortRows > 0)
+        told += plural(pump.shortRows, "row was", "rows were")
+                + QStringLiteral(" shorter than the header; the values missing at its end are "
+                                 "empty\n");
+    if (pump.notTypes > 0)
+        told += plural(pump.notTypes, "binding was", "bindings were")
+                + QStringLiteral(" no book type and left out of Type (--map COLUMN=Type stores "
+                                 "them as they are)\n");
+    return told;
+}
+
+// The catalogue --append adds to: it must be there, and no window may hold it.
+bool openForAppend(Catalogue &catalogue, QTextStream &err)
+{
+    const QString name = fileName(catalogue.path());
+    if (!SystemFile::exists(catalogue.path())) {
+        err << name << " does not exist; without --append, --from-csv makes a new catalogue\n";
+        return false;
+    }
+    const IoResult opened = catalogue.open();
+    if (!catalogue.isWritable()) {
+        err << opened.what() << ": " << opened.reason() << "; nothing is added\n";
+        return false;
+    }
+    if (!opened)
+        err << opened.what() << ": " << opened.reason() << '\n';
+    return true;
+}
+
 } // namespace
 
 int importCsv(const QString &csvPath, const QString &outPath, const ImportOptions &options,
@@ -62,9 +173,18 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     QFile csvFile;
     if (!openInput(csvFile, csvPath, err))
         return ExitFailed;
-    NewCatalogue file(outPath, options.replaceExisting, err);
-    if (!file.claim())
-        return ExitFailed;
+    // Held from here to the end, so that no window changes what the import adds to or replaces.
+    std::optional<NewCatalogue> file;
+    std::optional<Catalogue> catalogue;
+    if (options.append) {
+        catalogue.emplace(outPath);
+        if (!openForAppend(*catalogue, err))
+            return ExitFailed;
+    } else {
+        file.emplace(outPath, options.replaceExisting, err);
+        if (!file->claim())
+            return ExitFailed;
+    }
     CsvReader reader(csvFile, options.encoding, options.delimiter);
     if (!reader.isValid()) {
         err << reader.error() << '\n';
@@ -87,81 +207,63 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     case ImportColumns::Verdict::WrongMap: return ExitFailed;
     case ImportColumns::Verdict::RefusedHeader: return ExitDamaged;
     }
-    if (!file.create())
+    if (file && !file->create())
         return ExitFailed;
     report.say(columns.report(csvName));
     // One value more than the header has tells a row that is too long.
     reader.setLimits(kValueLimit, columns.count() + 1);
 
+    RecordPump pump(reader, columns, options, err);
+    const QString target = file ? file->name() : fileName(outPath);
+    const auto refusedEnd = [&] {
+        if (!reader.error().isEmpty()) {
+            err << csvName << ", " << reader.error() << '\n';
+            return int(ExitFailed);
+        }
+        err << plural(pump.refused(), "record was", "records were") << " refused, so " << target
+            << (file ? " was not written" : " is unchanged")
+            << (pump.cutWouldHelp && !options.cutLongFields
+                    ? " (--cut shortens long fields instead)"
+                    : "")
+            << '\n';
+        return int(ExitDamaged);
+    };
+    if (catalogue) {
+        const qint32 before = catalogue->count();
+        const AppendedCopy::Outcome added =
+            catalogue->appendAll([&](QByteArray &piece) { return pump.next(piece); },
+                                 [&](qint64) { return !pump.finished() || pump.sound(); });
+        if (added.stopped)
+            return refusedEnd();
+        if (!added.appended) {
+            err << added.io.what() << ": " << added.io.reason() << '\n';
+            return ExitFailed;
+        }
+        report.say(target + QStringLiteral(": ") + plural(added.added, "record", "records")
+                   + QStringLiteral(" added after its %1; it holds %2\n")
+                         .arg(before)
+                         .arg(catalogue->count())
+                   + rowsTold(pump));
+        if (!added.io) {
+            err << added.io.what() << ": " << added.io.reason() << '\n';
+            return ExitFailed;
+        }
+        return ExitOk;
+    }
     QByteArray piece;
     piece.reserve(kRecordsPerPiece * BookRecord::Size);
-    qint64 written = 0;
-    qint64 refused = 0;
-    qint64 emptyRows = 0;
-    qint64 shortRows = 0;
-    qint64 notTypes = 0;
-    bool cutWouldHelp = false;
-    BookRecord record;
-    CsvRow row;
-    QList<RowNote> notes;
-    for (qint64 number = 1; reader.next(row);) {
-        const RowShape shape = recordFromRow(row, columns, options, record, notes);
-        if (shape == RowShape::Empty) {
-            ++emptyRows;
-            continue;
-        }
-        for (const RowNote &note : notes) {
-            if (note.kind == RowNote::Kind::NotABookType) {
-                ++notTypes;
-                continue;
-            }
-            err << rowPlace(number, row.line, note.column) << ": " << note.text << hintFor(note)
-                << '\n';
-            cutWouldHelp = cutWouldHelp || note.kind == RowNote::Kind::TooLong;
-        }
-        ++number;
-        if (shape == RowShape::Refused) {
-            ++refused;
-            continue;
-        }
-        shortRows += shape == RowShape::Short ? 1 : 0;
-        if (refused > 0)
-            continue;
-        piece.append(record.bytes().data(), BookRecord::Size);
-        ++written;
-        if (piece.size() >= kRecordsPerPiece * BookRecord::Size) {
-            if (!file.write(piece.constData(), piece.size()))
-                return ExitFailed;
-            piece.resize(0); // keeps its room: no new allocation per piece
-        }
+    for (bool more = true; more;) {
+        more = pump.next(piece);
+        if (pump.sound() && !file->write(piece.constData(), piece.size()))
+            return ExitFailed;
+        piece.resize(0); // keeps its room: no new allocation per piece
     }
-    if (!reader.error().isEmpty()) {
-        err << csvName << ", " << reader.error() << '\n';
+    if (!pump.sound())
+        return refusedEnd();
+    if (!file->commit())
         return ExitFailed;
-    }
-    if (refused > 0) {
-        err << plural(refused, "record was", "records were") << " refused, so " << file.name()
-            << " was not written"
-            << (cutWouldHelp && !options.cutLongFields ? " (--cut shortens long fields instead)"
-                                                       : "")
-            << '\n';
-        return ExitDamaged;
-    }
-    if (!file.write(piece.constData(), piece.size()) || !file.commit())
-        return ExitFailed;
-    QString told = file.name() + QStringLiteral(": ") + plural(written, "record", "records")
-                   + QStringLiteral(" written\n");
-    if (emptyRows > 0)
-        told += plural(emptyRows, "empty row", "empty rows") + QStringLiteral(" skipped\n");
-    if (shortRows > 0)
-        told += plural(shortRows, "row was", "rows were")
-                + QStringLiteral(" shorter than the header; the values missing at its end are "
-                                 "empty\n");
-    if (notTypes > 0)
-        told += plural(notTypes, "binding was", "bindings were")
-                + QStringLiteral(" no book type and left out of Type (--map COLUMN=Type stores "
-                                 "them as they are)\n");
-    report.say(told);
+    report.say(file->name() + QStringLiteral(": ") + plural(pump.written, "record", "records")
+               + QStringLiteral(" written\n") + rowsTold(pump));
     return ExitOk;
 }
 

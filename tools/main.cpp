@@ -23,6 +23,7 @@ const char kManual[] = R"(Usage: shelfmark-export BOOK.DAT --csv [--safe]
   or:  shelfmark-export BOOK.DAT --html
   or:  shelfmark-export BOOK.DAT --check
   or:  shelfmark-export --from-csv FILE.csv OUT.DAT [OPTION]...
+  or:  shelfmark-export --from-csv FILE.csv --append BOOK.DAT [OPTION]...
 A ShelfMark catalogue as CSV, JSON or a printable HTML list, checked, or made
 from a CSV such as book-list services and spreadsheets export.
 
@@ -173,6 +174,15 @@ Options:
                     utf-16le, utf-16be and more.
   --delimiter CHAR  With --from-csv: the character between values, such as , or
                     ; or the word tab.
+  --append BOOK.DAT With --from-csv: adds the records after the last one of the
+                    catalogue BOOK.DAT instead of writing a new one: all of them
+                    or, when a record is refused or anything fails, none. The
+                    catalogue and the new records are written to a new file
+                    beside it, which takes its name once complete and synced,
+                    so a kill or a power cut leaves it as it was or with every
+                    record added. Refused while a ShelfMark window holds the
+                    catalogue open for changes (the tool names who), and where
+                    the catalogue would hold more than 2000000 records.
   -h, --help        Prints this help.
   -v, --version     Prints the version.
 
@@ -180,6 +190,7 @@ Examples:
   $ shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
   $ shelfmark-export --from-csv books.csv NEW.DAT
   $ shelfmark-export --from-csv goodreads_library_export.csv NEW.DAT
+  $ shelfmark-export --from-csv goodreads_library_export.csv --append BOOK.DAT
   $ shelfmark-export --from-csv --map "Name=Title" --map "Notes=-" my.csv NEW.DAT
   $ shelfmark-export BOOK.DAT --html > books.html
   $ shelfmark-export --from-csv --encoding windows-1252 list.csv NEW.DAT
@@ -248,8 +259,10 @@ int runTool(int argc, char *argv[])
     const QCommandLineOption delimiter(QStringLiteral("delimiter"), QString(),
                                        QStringLiteral("CHAR"));
     const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("COLUMN=FIELD"));
+    const QCommandLineOption append(QStringLiteral("append"), QString(),
+                                    QStringLiteral("BOOK.DAT"));
     parser.addOptions({help, version, csv, json, html, check, fromCsv, safe, cut, force, replace,
-                       ignoreUnknown, encoding, delimiter, map});
+                       ignoreUnknown, encoding, delimiter, map, append});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -270,7 +283,12 @@ int runTool(int argc, char *argv[])
     if (parser.isSet(safe) && !parser.isSet(csv))
         return usageError(err, QStringLiteral("--safe goes with --csv"));
     if (parser.isSet(fromCsv)) {
-        if (files.size() != 2)
+        if (parser.isSet(append) && parser.isSet(force))
+            return usageError(err, QStringLiteral("--force replaces a catalogue, --append adds "
+                                                  "to one: give one of them"));
+        if (parser.isSet(append) && files.size() != 1)
+            return usageError(err, QStringLiteral("--from-csv with --append needs FILE.csv alone"));
+        if (!parser.isSet(append) && files.size() != 2)
             return usageError(err, QStringLiteral("--from-csv needs FILE.csv and OUT.DAT"));
         ImportOptions options;
         options.cutLongFields = parser.isSet(cut);
@@ -291,18 +309,20 @@ int runTool(int argc, char *argv[])
                     err, QStringLiteral("--map takes COLUMN=FIELD, not \"%1\"").arg(given));
             options.maps.append({given.left(split), given.mid(split + 1)});
         }
-        const int imported = importCsv(files.first(), files.last(), options, out, err);
+        options.append = parser.isSet(append);
+        const QString target = options.append ? parser.value(append) : files.last();
+        const int imported = importCsv(files.first(), target, options, out, err);
         // The catalogue is whole even when its report could not be printed: say so, since
         // a run again without --force would refuse the file now there.
         if (imported == ExitOk && finished(ExitOk) != ExitOk) {
-            err << "shelfmark-export: " << files.last()
+            err << "shelfmark-export: " << target
                 << " was written in full; only the report of it could not be printed\n";
             return ExitFailed;
         }
         return finished(imported);
     }
     for (const QCommandLineOption *importOnly :
-         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter, &map}) {
+         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter, &map, &append}) {
         if (parser.isSet(*importOnly))
             return usageError(
                 err,

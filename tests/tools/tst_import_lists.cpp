@@ -1,5 +1,6 @@
 #include "BookRecord.h"
 #include "CatalogueFixture.h"
+#include "CatalogueLock.h"
 #include "FieldNames.h"
 #include "Windows1252.h"
 
@@ -33,6 +34,8 @@ private slots:
     void headerRefused();
     void reportInWholeLinesInOrder();
     void everyHelpExampleRuns();
+    void appendToACatalogue_data();
+    void appendToACatalogue();
 };
 
 namespace {
@@ -453,6 +456,73 @@ void TestImportLists::everyHelpExampleRuns()
         QVERIFY2(shell.exitCode() == 0,
                  qPrintable(example + u'\n' + QString::fromUtf8(shell.readAllStandardError())));
     }
+}
+
+// --append: the list's records after the catalogue's, all of them or none; a catalogue that a
+// window holds is left alone, as is one that is not there.
+void TestImportLists::appendToACatalogue_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QStringList>("added");
+
+    QTest::newRow("a Goodreads list")
+        << listFile(QStringLiteral("goodreads.csv")) << QStringList() << true << false << 0
+        << "BOOK.DAT: 3 records added after its 3; it holds 6"
+        << QStringList{"The Lantern Keeper", "Salt, and Other Stories", "Quiet Orbits"};
+    QTest::newRow("a row refused: nothing added")
+        << QByteArray("Title\r\nFine\r\nT\xC5\xA9\r\n") << QStringList() << true << false << 1
+        << "1 record was refused, so BOOK.DAT is unchanged" << QStringList();
+    QTest::newRow("held by a window")
+        << listFile(QStringLiteral("goodreads.csv")) << QStringList() << true << true << 2
+        << "Cannot open BOOK.DAT for changes" << QStringList();
+    QTest::newRow("no catalogue there")
+        << listFile(QStringLiteral("goodreads.csv")) << QStringList() << false << false << 2
+        << "BOOK.DAT does not exist" << QStringList();
+    QTest::newRow("--force with it")
+        << listFile(QStringLiteral("goodreads.csv")) << QStringList{"--force"} << true << false << 2
+        << "give one of them" << QStringList();
+}
+
+void TestImportLists::appendToACatalogue()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, options);
+    QFETCH(bool, present);
+    QFETCH(bool, held);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QFETCH(QStringList, added);
+    CatalogueFixture fixture;
+    QVERIFY(writeList(fixture, csv));
+    const QStringList old{"One", "Two", "Three"};
+    if (present)
+        fixture.writeTitles(old);
+    const QByteArray before = fixture.bytes();
+    CatalogueLock window;
+    if (held)
+        QCOMPARE(window.take(fixture.path()), CatalogueLock::Outcome::Taken);
+
+    const ToolRun run = runTool(
+        fixture.folder(), QStringList{"--append", "BOOK.DAT", "list.csv", "--from-csv"} + options);
+    QCOMPARE(run.code, code);
+    QVERIFY2((code == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
+    QCOMPARE(fixture.exists(), present);
+    const QByteArray after = fixture.bytes();
+    if (code != 0) {
+        QCOMPARE(after, before);
+        return;
+    }
+    QCOMPARE(after.left(before.size()), before);
+    QStringList titles;
+    for (const QStringList &record : recordsOf(after))
+        titles.append(record.first());
+    QCOMPARE(titles, old + added);
+    QVERIFY(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden).size() == 2);
 }
 
 QTEST_APPLESS_MAIN(TestImportLists)
