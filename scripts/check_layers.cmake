@@ -13,14 +13,16 @@ set(layers_ui_platform ui_platform record_store)
 set(layers_services services ui_platform record_store)
 set(layers_finding finding title_order services ui_platform record_store)
 set(layers_printing printing services ui_platform record_store)
-set(layers_main_window main_window finding printing title_order services ui_platform
-    record_store)
-set(layers_app app main_window finding printing title_order services ui_platform record_store)
+set(layers_importing importing book_lists services ui_platform record_store)
+set(layers_main_window main_window finding printing importing book_lists title_order services
+    ui_platform record_store)
+set(layers_app app main_window finding printing importing book_lists title_order services
+    ui_platform record_store)
 set(layers_tools tools book_lists title_order record_store)
 set(layers_test_core support/core record_store)
 set(layers_test_tools tools book_lists support/core title_order record_store)
-set(layers_test_window support/window support/core app main_window finding printing title_order
-    services ui_platform record_store)
+set(layers_test_window support/window support/core app main_window finding printing importing
+    book_lists title_order services ui_platform record_store)
 
 # Folder -> the Qt modules it may use.
 set(qt_record_store QtCore)
@@ -31,7 +33,7 @@ set(qt_test_core QtCore QtTest)
 set(qt_test_tools QtCore QtTest)
 set(qt_ui_platform QtCore QtGui QtWidgets QtPrintSupport)
 set(qt_upper QtCore QtGui QtWidgets QtPrintSupport QtSvg)
-foreach(layer services finding printing main_window app)
+foreach(layer services finding printing importing main_window app)
     set(qt_${layer} ${qt_upper})
 endforeach()
 set(qt_test_window ${qt_upper} QtTest QtHelp)
@@ -64,7 +66,8 @@ function(folder_path folder out_var)
     endif()
 endfunction()
 
-set(all_folders record_store title_order book_lists ui_platform services finding printing main_window app tools
+set(all_folders record_store title_order book_lists ui_platform services finding printing importing
+    main_window app tools
     support/core support/window)
 
 file(GLOB_RECURSE sources

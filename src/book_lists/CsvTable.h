@@ -67,6 +67,8 @@ public:
     bool next(CsvRow &row);
     const QString &error() const { return m_error; }
     QChar delimiter() const { return m_delimiter.value_or(u','); }
+    // The encoding the text is read in, once the first row is read ("UTF-8", "UTF-16LE").
+    const QString &encoding() const { return m_encoding; }
 
 private:
     bool fill();

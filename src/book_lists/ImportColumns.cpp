@@ -153,7 +153,7 @@ ImportColumns::Verdict ImportColumns::read(const CsvRow &header, const QString &
         }
     }
     orderSources();
-    if (!wrongMap && !refused && sourcesOf(Field::Title).isEmpty()) {
+    if (!wrongMap && !refused && options.titleNeeded && sourcesOf(Field::Title).isEmpty()) {
         err << at << ": the header has no Title column; --map COLUMN=Title names one\n";
         refused = true;
     }

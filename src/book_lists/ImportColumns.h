@@ -23,6 +23,9 @@ struct ListOptions {
     std::optional<QChar> delimiter; // none: taken from the header row
     // COLUMN=FIELD, in the order given: the header name and the field (or "-").
     QList<std::pair<QString, QString>> maps;
+    // Whether read() refuses a header without a Title column; the window asks only after the
+    // user had a chance to choose one.
+    bool titleNeeded = true;
 };
 
 // Where each column of a CSV goes, from its header row: the --map options first, then the

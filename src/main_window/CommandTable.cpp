@@ -23,6 +23,8 @@ constexpr Command kCommands[] = {
     {"mnuFile", "mnuFileRestore", "&Restore Backup", nullptr, true, false,
      {"Restore", "restore", 0, 480, 240, 2820, 615, "Restore", "Restore backup made previously."},
      false, true, false, Unaffected, false, &W::RestoreDataFile},
+    {"mnuFile", "mnuFileImport", "&Import a book list...", nullptr, true, false, none,
+     false, false, false, Off, false, &W::ImportBookList},
     {"mnuFile", "barFile1", nullptr, nullptr, true, false, none, false, false, false, Unaffected, false, nullptr},
     {"mnuFile", "mnuFileExit", "&Exit", nullptr, true, false,
      {"Exit", "exit", 2880, 480, 3480, 2820, 375, "Exit", "Exit application."},

@@ -14,6 +14,7 @@
 #include "FileChange.h"
 #include "FindingCommands.h"
 #include "HelpTopics.h"
+#include "ImportCommands.h"
 #include "IndexList.h"
 #include "Platform.h"
 #include "PrintRecord.h"
@@ -474,6 +475,8 @@ void MainWindow::UpdateRecord() { m_recordCommands->UpdateRecord(); }
 void MainWindow::BackupDataFile() { m_backupCommands->BackupDataFile(); }
 
 void MainWindow::RestoreDataFile() { m_backupCommands->RestoreDataFile(); }
+
+void MainWindow::ImportBookList() { importBookList(*this); }
 
 void MainWindow::ReopenDataFile()
 {

@@ -85,6 +85,7 @@ public:
     void UpdateRecord();
     void BackupDataFile();
     void RestoreDataFile();
+    void ImportBookList();
 
     void PrintRecord();
     void SearchRecords();

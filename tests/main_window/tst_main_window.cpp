@@ -341,7 +341,7 @@ void TestMainWindow::menuOrder()
     QCOMPARE(
         menus,
         QStringList({
-            "mnuFile: mnuFileBackup mnuFileRestore -barFile1 mnuFileExit",
+            "mnuFile: mnuFileBackup mnuFileRestore mnuFileImport -barFile1 mnuFileExit",
             "mnuEdit: mnuEditCopy mnuEditCut mnuEditPaste mnuEditDelete",
             "mnuRecord: mnuRecordAdd mnuRecordDelete mnuRecordSearch mnuRecordPrint -barRecord1 "
             "mnuRecordFirst mnuRecordLast mnuRecordPrevious mnuRecordNext mnuRecordGoto "
