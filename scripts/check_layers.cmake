@@ -8,12 +8,12 @@ cmake_minimum_required(VERSION 3.25)
 # Folder -> the project folders whose headers it may include (its own first).
 set(layers_record_store record_store)
 set(layers_title_order title_order record_store)
-set(layers_book_lists book_lists record_store)
+set(layers_book_lists book_lists title_order record_store)
 set(layers_ui_platform ui_platform record_store)
 set(layers_services services ui_platform record_store)
 set(layers_finding finding title_order services ui_platform record_store)
 set(layers_printing printing services ui_platform record_store)
-set(layers_importing importing book_lists services ui_platform record_store)
+set(layers_importing importing book_lists title_order services ui_platform record_store)
 set(layers_main_window main_window finding printing importing book_lists title_order services
     ui_platform record_store)
 set(layers_app app main_window finding printing importing book_lists title_order services

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookRecord.h"
+#include "CatalogueText.h"
 #include "RecordReader.h"
 
 #include <QFile>
@@ -41,10 +42,6 @@ private:
 // Before the tool reads the catalogue at path (not standard input): a change a dead ShelfMark
 // left half made is finished first, as the window would, and what that did is said on err.
 void finishCutShortChange(const QString &path, QTextStream &err);
-
-// The field as stored, padding dropped: the bytes as they are, so that importing the text
-// gives back the same bytes.
-QString fieldValue(const BookRecord &record, Field field);
 
 // Walks every record, stopping early when visit returns false; false (with the reason on
 // err) when the file cannot be read. A partial record at the end is a warning on err.

@@ -25,6 +25,8 @@ constexpr Command kCommands[] = {
      false, true, false, Unaffected, false, &W::RestoreDataFile},
     {"mnuFile", "mnuFileImport", "&Import a book list...", nullptr, true, false, none,
      false, false, false, Off, false, &W::ImportBookList},
+    {"mnuFile", "mnuFileExport", "E&xport...", nullptr, true, false, none,
+     false, false, false, Off, false, &W::ExportCatalogue},
     {"mnuFile", "barFile1", nullptr, nullptr, true, false, none, false, false, false, Unaffected, false, nullptr},
     {"mnuFile", "mnuFileExit", "&Exit", nullptr, true, false,
      {"Exit", "exit", 2880, 480, 3480, 2820, 375, "Exit", "Exit application."},

@@ -10,6 +10,7 @@
 
 #include "AboutBox.h"
 #include "EventLabel.h"
+#include "ExportCommands.h"
 #include "FieldBox.h"
 #include "FileChange.h"
 #include "FindingCommands.h"
@@ -477,6 +478,8 @@ void MainWindow::BackupDataFile() { m_backupCommands->BackupDataFile(); }
 void MainWindow::RestoreDataFile() { m_backupCommands->RestoreDataFile(); }
 
 void MainWindow::ImportBookList() { importBookList(*this); }
+
+void MainWindow::ExportCatalogue() { exportCatalogue(*this); }
 
 void MainWindow::ReopenDataFile()
 {

@@ -86,6 +86,7 @@ public:
     void BackupDataFile();
     void RestoreDataFile();
     void ImportBookList();
+    void ExportCatalogue();
 
     void PrintRecord();
     void SearchRecords();

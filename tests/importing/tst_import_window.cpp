@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QStringEncoder>
 #include <QTableWidget>
@@ -93,6 +94,8 @@ private slots:
     void duplicatesSkippedOrAdded_data();
     void duplicatesSkippedOrAdded();
     void readOnlyWindowRefusesBeforeAnyDialog();
+    void exportsAsTheToolWrites_data();
+    void exportsAsTheToolWrites();
 };
 
 // A Goodreads-shaped and a LibraryThing-shaped file into a catalogue of three: what the dialog
@@ -317,6 +320,62 @@ void TestImportWindow::readOnlyWindowRefusesBeforeAnyDialog()
     QVERIFY2(events.join(u'\n').contains(u"Cannot add record 4 to BOOK.DAT"),
              qPrintable(events.join(u'\n')));
     QCOMPARE(h.fixture.bytes(), before);
+}
+
+// File > Export...: the file chosen holds, byte for byte, what shelfmark-export writes of the
+// catalogue; a file already there is replaced whole, and Cancel leaves it as it was.
+void TestImportWindow::exportsAsTheToolWrites_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("CSV") << "books.csv"
+                         << "--csv" << false;
+    QTest::newRow("the printable list") << "books.html"
+                                        << "--html" << false;
+    QTest::newRow("cancelled") << "books.csv"
+                               << "--csv" << true;
+}
+
+void TestImportWindow::exportsAsTheToolWrites()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mode);
+    QFETCH(bool, cancel);
+    ImportHarness h;
+    QStringList titles;
+    for (int i = 3000; i >= 1; --i)
+        titles.append(QStringLiteral("Title, \"%1\"").arg(i));
+    h.startWith(titles);
+    const QString target = h.writeList("old contents", name);
+    h.platform.answerFileDialog(target);
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &progress = static_cast<ProgressDialog &>(dialog);
+        if (cancel)
+            QObject::connect(&progress, &ProgressDialog::progressed, &progress,
+                             [&] { QTest::mouseClick(progress.cmdCancel, Qt::LeftButton); });
+        QTRY_VERIFY(progress.finished());
+    });
+    if (!cancel)
+        h.platform.answerNext(MessageAnswer::Ok);
+    h.window->ui().action(QStringLiteral("mnuFileExport"))->trigger();
+    QCOMPARE(h.platform.pendingAnswers(), 0);
+
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    if (cancel) {
+        QCOMPARE(written.readAll(), QByteArray("old contents"));
+        QCOMPARE(h.platform.messages(), QStringList());
+        return;
+    }
+    QProcess tool;
+    tool.start(QStringLiteral(SHELFMARK_EXPORT), {h.fixture.path(), mode});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(written.readAll(), tool.readAllStandardOutput());
+    QVERIFY2(h.platform.messages().value(0).contains(
+                 QStringLiteral("3000 records of BOOK.DAT exported to %1.").arg(name)),
+             qPrintable(h.platform.messages().value(0)));
 }
 
 QTEST_MAIN(TestImportWindow)
