@@ -5,6 +5,7 @@
 #include "CatalogueText.h"
 #include "CatalogueTool.h"
 #include "DataFile.h"
+#include "ListOrder.h"
 #include "TitleSlots.h"
 #include "ToolSupport.h"
 #include "Windows1252.h"
@@ -21,36 +22,42 @@ int exportHtml(const QString &path, QIODevice &out, QTextStream &err)
     finishCutShortChange(path, err);
     DataFile file(path);
     qint32 count = 0;
-    TitleSlots titles;
     IoResult read = file.openForReading();
     if (read)
         read = file.CountRecords(count);
-    if (read)
-        read = file.readTitleSlots(count, titles);
     if (!read) {
         err << read.what() << ": " << read.reason() << '\n';
         return ExitFailed;
     }
-    const std::vector<quint32> order = htmlListOrder(titles);
-    titles = TitleSlots();
 
     Output output(out);
     QByteArray &bytes = output.bytes();
     bytes.append(htmlPageStart(name, count));
     BookRecord record;
-    for (const quint32 place : order) {
-        read = file.ReadRecord(qint32(place) + 1, record);
-        if (!read)
-            break;
-        appendHtmlRow(bytes, record);
-        if (!output.pass())
-            break;
-    }
+    bool written = true;
+    const IoResult ordered = ListOrder::run(
+        [&](const ListOrder::TitleVisit &visit) {
+            return file.visitRecords(1, count, [&](qint32 number, QByteArrayView stored) {
+                return !visit(number,
+                              stored.first(std::min<qsizetype>(stored.size(), TitleSlots::Width)));
+            });
+        },
+        [&](qint32 number) {
+            read = file.ReadRecord(number, record);
+            if (!read)
+                return false;
+            appendHtmlRow(bytes, record);
+            written = output.pass();
+            return written;
+        });
+    if (read && !ordered)
+        read = ordered;
     if (!read) {
         err << read.what() << ": " << read.reason() << '\n';
         return ExitFailed;
     }
-    bytes.append(htmlPageEnd());
+    if (written)
+        bytes.append(htmlPageEnd());
     return output.finish(err) ? ExitOk : ExitFailed;
 }
 

@@ -52,9 +52,11 @@ Modes:
                     index (a dictionary order, letter case aside; equal titles
                     in file order), every value shown as the text it is, with a
                     style sheet that prints it landscape on A4 or Letter. The
-                    titles are read first and ordered, then each record by its
-                    number, so memory holds the order and never the records;
-                    standard input cannot be read twice and is refused.
+                    titles are read first and ordered a part at a time in
+                    temporary files that have no name (so none is ever left
+                    behind), then each record is read by its number, so memory
+                    holds neither the titles nor the records; standard input
+                    cannot be read twice and is refused.
   --check           Reports every byte that ShelfMark never writes (a NUL, or a
                     line break byte outside a CR LF pair), the number of
                     records, and bytes at the end that do not make a whole

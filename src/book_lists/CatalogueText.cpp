@@ -2,7 +2,6 @@
 
 #include "CsvTable.h"
 #include "FieldNames.h"
-#include "TitleOrder.h"
 #include "Windows1252.h"
 
 #include <QStringList>
@@ -143,12 +142,5 @@ void appendCsvRecord(QByteArray &out, const BookRecord &record, bool formulaSafe
 QByteArray htmlPageStart(const QString &name, qint32 count) { return pageStartFor(name, count); }
 
 void appendHtmlRow(QByteArray &out, const BookRecord &record) { appendRowOf(out, record); }
-
-std::vector<quint32> htmlListOrder(const TitleSlots &titles)
-{
-    return titleOrder(titles.count(), [&](qsizetype place) {
-        return decodeWindows1252(trimTrailingSpaces(titles.slot(place)));
-    });
-}
 
 } // namespace shelfmark

@@ -4,12 +4,9 @@
 // and by the window's File > Export...: a CSV row of each, and the printable HTML list.
 
 #include "BookRecord.h"
-#include "TitleSlots.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <vector>
 
 namespace shelfmark {
 
@@ -28,8 +25,6 @@ void appendCsvRecord(QByteArray &out, const BookRecord &record, bool formulaSafe
 QByteArray htmlPageStart(const QString &name, qint32 count);
 void appendHtmlRow(QByteArray &out, const BookRecord &record);
 inline const char *htmlPageEnd() { return "</tbody>\n</table>\n</body>\n</html>\n"; }
-// The places (0-based) of the records in the list's order, from the titles as the file holds
-// them.
-std::vector<quint32> htmlListOrder(const TitleSlots &titles);
+// The list's order is ListOrder's.
 
 } // namespace shelfmark

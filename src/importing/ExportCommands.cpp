@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 #include "CatalogueText.h"
 #include "IoResult.h"
+#include "ListOrder.h"
 #include "ListText.h"
 #include "Platform.h"
 #include "RecordWindow.h"
@@ -69,32 +70,43 @@ void exportCatalogue(RecordWindow &window)
                 return;
             }
             const qint32 count = catalogue.count();
-            std::vector<quint32> order;
-            if (html) {
-                TitleSlots titles;
-                if (result = catalogue.readTitleSlots(titles); !result)
-                    return;
-                order = htmlListOrder(titles);
-                bytes.append(htmlPageStart(catalogue.name(), count));
-            } else {
-                appendCsvHeader(bytes);
-            }
             BookRecord record;
-            for (qint32 n = 0; n < count; ++n) {
-                const qint32 number = html ? qint32(order[size_t(n)]) + 1 : n + 1;
+            qint32 done = 0;
+            // One record into the file; false to stop.
+            const auto put = [&](qint32 number) {
                 if (result = catalogue.read(number, record); !result)
-                    return;
+                    return false;
                 if (html)
                     appendHtmlRow(bytes, record);
                 else
                     appendCsvRecord(bytes, record);
                 if (bytes.size() >= kPiece && !flush())
-                    return;
-                if (n % kRecordsPerStep == 0 && !step(n, count)) {
+                    return false;
+                if (done++ % kRecordsPerStep == 0 && !step(done, count)) {
                     cancelled = true;
-                    return;
+                    return false;
                 }
+                return true;
+            };
+            bool whole = true;
+            if (html) {
+                bytes.append(htmlPageStart(catalogue.name(), count));
+                const IoResult ordered = ListOrder::run(
+                    [&](const ListOrder::TitleVisit &visit) {
+                        return catalogue.scan(1, [&](qint32 number, const BookRecord &stored) {
+                            return !visit(number, stored.rawField(Field::Title));
+                        });
+                    },
+                    [&](qint32 number) { return whole = put(number); });
+                if (!ordered)
+                    result = ordered;
+            } else {
+                appendCsvHeader(bytes);
+                for (qint32 number = 1; number <= count && whole; ++number)
+                    whole = put(number);
             }
+            if (!whole || !result)
+                return;
             if (html)
                 bytes.append(htmlPageEnd());
             if (!flush())
