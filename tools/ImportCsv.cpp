@@ -5,6 +5,7 @@
 #include "ImportColumns.h"
 #include "ListRows.h"
 #include "NewCatalogue.h"
+#include "ReplacementFile.h"
 #include "SystemFile.h"
 #include "ToolSupport.h"
 
@@ -230,9 +231,11 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
     };
     if (catalogue) {
         const qint32 before = catalogue->count();
-        const AppendedCopy::Outcome added =
-            catalogue->appendAll([&](QByteArray &piece) { return pump.next(piece); },
-                                 [&](qint64) { return !pump.finished() || pump.sound(); });
+        const AppendedCopy::Outcome added = catalogue->appendAll(
+            [&](QByteArray &piece) { return pump.next(piece); },
+            [&](qint64) { return !pump.finished() || pump.sound(); }, Catalogue::MaxRecords,
+            // Named as a new catalogue's, so that the next import or window clears it.
+            ReplacementFile::namedTemporaryFor(SystemFile::finalPath(outPath)));
         if (added.stopped)
             return refusedEnd();
         if (!added.appended) {

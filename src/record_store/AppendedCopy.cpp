@@ -18,7 +18,7 @@ constexpr qint64 kCopyRecords = 4096;
 
 AppendedCopy::Outcome AppendedCopy::run(DataFile &file, qint32 count, qint64 limit,
                                         const Source &more, const Proceed &proceed,
-                                        CatalogueLock *lock)
+                                        CatalogueLock *lock, const QString &tempPath)
 {
     Outcome outcome;
     const QString name = file.name();
@@ -49,9 +49,9 @@ AppendedCopy::Outcome AppendedCopy::run(DataFile &file, qint32 count, qint64 lim
     ReplacementFile copy(file.path());
     if (lock && lock->isHeld())
         copy.setLock(lock);
-    if (const int error = copy.createUnnamedOrNamed(file.tempPath()))
-        return fail(QStringLiteral("Cannot create %1").arg(QFileInfo(file.tempPath()).fileName()),
-                    error);
+    const QString named = tempPath.isEmpty() ? file.tempPath() : tempPath;
+    if (const int error = copy.createUnnamedOrNamed(named))
+        return fail(QStringLiteral("Cannot create %1").arg(QFileInfo(named).fileName()), error);
     const QString tempName = QFileInfo(copy.tempPath()).fileName();
     // Dropped without a commit, copy removes its temporary file.
     const auto abandon = [&](const QString &step, int error) {

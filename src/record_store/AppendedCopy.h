@@ -32,9 +32,12 @@ struct AppendedCopy {
 
     // Adds what more gives to the count records of file, refusing to make more than limit
     // records in all; lock (held) moves to the new file before it takes the name. file is
-    // opened again on the new file; when that fails, it is left open for reading only.
+    // opened again on the new file; when that fails, it is left open for reading only. Where
+    // the file system has no unnamed files, the new file is made as tempPath (by default
+    // BOOK.TMP beside the catalogue, as a delete's).
     static Outcome run(DataFile &file, qint32 count, qint64 limit, const Source &more,
-                       const Proceed &proceed, CatalogueLock *lock);
+                       const Proceed &proceed, CatalogueLock *lock,
+                       const QString &tempPath = QString());
 };
 
 } // namespace shelfmark

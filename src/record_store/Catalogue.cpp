@@ -217,10 +217,11 @@ IoResult Catalogue::overwrite(qint32 number, const BookRecord &record)
 }
 
 AppendedCopy::Outcome Catalogue::appendAll(const AppendedCopy::Source &more,
-                                           const AppendedCopy::Proceed &proceed, qint64 limit)
+                                           const AppendedCopy::Proceed &proceed, qint64 limit,
+                                           const QString &tempPath)
 {
     AppendedCopy::Outcome outcome = AppendedCopy::run(
-        m_file, m_count, std::min<qint64>(limit, MaxRecords), more, proceed, &m_lock);
+        m_file, m_count, std::min<qint64>(limit, MaxRecords), more, proceed, &m_lock, tempPath);
     if (outcome.appended && outcome.added > 0) {
         m_current = m_count + 1;
         m_count += static_cast<qint32>(outcome.added);

@@ -90,8 +90,8 @@ public:
     // Adds the records more gives after the last one, all of them or none (AppendedCopy), within
     // limit records in all; when they are added, the first of them is current.
     AppendedCopy::Outcome appendAll(const AppendedCopy::Source &more,
-                                    const AppendedCopy::Proceed &proceed,
-                                    qint64 limit = MaxRecords);
+                                    const AppendedCopy::Proceed &proceed, qint64 limit = MaxRecords,
+                                    const QString &tempPath = QString());
     // Deletes the current record. When the result is Removed, the count is one less and the
     // current record is the one that followed it (or the new last one).
     RemoveResult remove();

@@ -513,16 +513,21 @@ void TestExport::killedImportLeavesNothingBehind_data()
 {
     QTest::addColumn<bool>("named");
     QTest::addColumn<bool>("replacing");
-    QTest::newRow("unnamed file, new catalogue") << false << false;
-    QTest::newRow("unnamed file, replacing one") << false << true;
-    QTest::newRow("named temporary, new catalogue") << true << false;
-    QTest::newRow("named temporary, replacing one") << true << true;
+    QTest::addColumn<bool>("appending");
+    QTest::newRow("unnamed file, new catalogue") << false << false << false;
+    QTest::newRow("unnamed file, replacing one") << false << true << false;
+    QTest::newRow("named temporary, new catalogue") << true << false << false;
+    QTest::newRow("named temporary, replacing one") << true << true << false;
+    // --append: the old records and the new ones, or the old ones alone.
+    QTest::newRow("unnamed file, appending") << false << true << true;
+    QTest::newRow("named temporary, appending") << true << true << true;
 }
 
 void TestExport::killedImportLeavesNothingBehind()
 {
     QFETCH(bool, named);
     QFETCH(bool, replacing);
+    QFETCH(bool, appending);
     // Enough records for the file to be written in several pieces.
     QByteArray csv = kHeader;
     QByteArray expected;
@@ -531,7 +536,11 @@ void TestExport::killedImportLeavesNothingBehind()
         expected += titled("Title " + QByteArray::number(i));
     }
     const QByteArray old = titled("Old");
-    const QStringList driverArguments{named ? "named" : "unnamed", replacing ? "replace" : "new"};
+    const QStringList driverArguments{named ? "named" : "unnamed", appending   ? "append"
+                                                                   : replacing ? "replace"
+                                                                               : "new"};
+    if (appending)
+        expected.prepend(old);
     const auto runDriver = [&](const QString &folder, int at, QByteArray *out) {
         QProcess driver;
         driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);

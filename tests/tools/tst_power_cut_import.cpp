@@ -84,8 +84,7 @@ void TestPowerCutImport::everyStateIsBeforeOrAfter()
 
     std::optional<InjectedFault> noUnnamedFiles;
     if (where == Where::HereWithoutUnnamedFiles)
-        noUnnamedFiles.emplace(FileOp::Create, EOPNOTSUPP, 1,
-                               append ? QStringLiteral(".TMP") : QStringLiteral(".tmp"));
+        noUnnamedFiles.emplace(FileOp::Create, EOPNOTSUPP, 1, QStringLiteral(".tmp"));
     CallRecorder recorder(folders);
     QString said;
     QTextStream out(&said);
