@@ -176,7 +176,8 @@ Options:
                     utf-16le, utf-16be and more.
   --delimiter CHAR  With --from-csv: the character between values, such as , or
                     ; or the word tab.
-  --append BOOK.DAT With --from-csv: adds the records after the last one of the
+  --append BOOK.DAT
+                    With --from-csv: adds the records after the last one of the
                     catalogue BOOK.DAT instead of writing a new one: all of them
                     or, when a record is refused or anything fails, none. The
                     catalogue and the new records are written to a new file
