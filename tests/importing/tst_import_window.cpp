@@ -123,6 +123,13 @@ void TestImportWindow::addsAListToTheCatalogue_data()
         << QStringList{"Primary Author=Author", "Summary=(skip)", "Publication=Publisher"}
         << QStringList{"The Lantern Keeper", u"Ångström Days"_qs} << "Finch, Ada"
         << "2 records were added to BOOK.DAT.";
+    // Excel's CSV in German: ANSI, not UTF-8, which the dialog finds by itself.
+    QTest::newRow("a German spreadsheet")
+        << listFile(QStringLiteral("excel-de.csv"))
+        << "list.csv: windows-1252 text, values separated by semicolons, 4 rows under the header"
+        << QStringList{"Title=Title", "Price=Price"} << QStringList{"Die Laterne", "Salz"}
+        << "Ada Finch"
+        << "2 records were added to BOOK.DAT. Skipped: 2 empty rows.";
 }
 
 void TestImportWindow::addsAListToTheCatalogue()
