@@ -1,6 +1,7 @@
 #include "ListOrder.h"
 
 #include "BookRecord.h"
+#include "InParts.h"
 #include "TitleOrder.h"
 #include "Windows1252.h"
 
@@ -69,15 +70,49 @@ bool readEntry(std::FILE *file, Entry &entry)
     return std::fread(entry.key.data(), 1, length, file) == length;
 }
 
+// A part's titles as the file holds them, side by side, and their record numbers.
+struct TitleBatch {
+    static constexpr qsizetype Width = 70;
+    QByteArray bytes;
+    std::vector<qint32> numbers;
+
+    void add(qint32 number, QByteArrayView title)
+    {
+        const qsizetype at = bytes.size();
+        bytes.append(title.first(std::min(title.size(), Width)));
+        bytes.resize(at + Width, ' ');
+        numbers.push_back(number);
+    }
+    qsizetype count() const { return qsizetype(numbers.size()); }
+    // The part's entries, keyed on threads side by side: the keys are most of the work.
+    void keyInto(std::vector<Entry> &entries)
+    {
+        entries.resize(numbers.size());
+        const qsizetype all = count();
+        const int parts = partCount(all, 16384, 4);
+        runInParts(parts, [&](int part) {
+            for (qsizetype i = all * part / parts; i < all * (part + 1) / parts; ++i) {
+                const QByteArrayView title(bytes.constData() + i * Width, Width);
+                entries[size_t(i)] = {titleSortKey(decodeWindows1252(trimTrailingSpaces(title))),
+                                      numbers[size_t(i)]};
+            }
+        });
+        bytes.resize(0);
+        numbers.clear();
+    }
+};
+
 } // namespace
 
 IoResult ListOrder::run(const TitleWalk &walk, const Place &place, qsizetype partTitles)
 {
     std::vector<RunFile> runs;
     std::vector<Entry> entries;
-    entries.reserve(size_t(partTitles));
+    TitleBatch part;
+    part.bytes.reserve(partTitles * TitleBatch::Width);
     int error = 0;
     const auto endPart = [&] {
+        part.keyInto(entries);
         // tmpfile(): a file without a name, so nothing is ever left behind.
         RunFile file(std::tmpfile());
         if (!file || !writeRun(file.get(), entries)) {
@@ -88,8 +123,8 @@ IoResult ListOrder::run(const TitleWalk &walk, const Place &place, qsizetype par
         return true;
     };
     const IoResult walked = walk([&](qint32 number, QByteArrayView title) {
-        entries.push_back({titleSortKey(decodeWindows1252(trimTrailingSpaces(title))), number});
-        return qsizetype(entries.size()) < partTitles || endPart();
+        part.add(number, title);
+        return part.count() < partTitles || endPart();
     });
     if (!walked)
         return walked;
@@ -97,6 +132,7 @@ IoResult ListOrder::run(const TitleWalk &walk, const Place &place, qsizetype par
         return failure(error);
     // The last part, if it is the only one, needs no file.
     if (runs.empty()) {
+        part.keyInto(entries);
         std::sort(entries.begin(), entries.end(), before);
         for (const Entry &entry : entries) {
             if (!place(entry.number))
@@ -104,7 +140,7 @@ IoResult ListOrder::run(const TitleWalk &walk, const Place &place, qsizetype par
         }
         return IoResult::success();
     }
-    if (!entries.empty() && !endPart())
+    if (part.count() > 0 && !endPart())
         return failure(error);
 
     // The heads of the runs, the least first.
