@@ -75,5 +75,6 @@ int main(int argc, char *argv[])
                 static_cast<long long>(rows), static_cast<long long>(records),
                 static_cast<long long>(dialogShown), static_cast<long long>(total), steps,
                 qPrintable(platform.messages().value(0)));
+    std::fflush(stdout);
     return 0;
 }
