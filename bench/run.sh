@@ -2,7 +2,8 @@
 # Builds the benchmarks and prints the browsing and finding figures for 10 000, 100 000,
 # 400 000 and 1 000 000 records (SIZES="..." to choose others): in-process timings of each
 # command, then the start of a whole process on the same catalogue, as /usr/bin/time sees it;
-# then an Add and an Update on 10 000 records, in the store and from the key press.
+# then an Add and an Update on 10 000 records, in the store and from the key press; then the
+# import of a book list of 100 000 rows into 100 000 records from the window.
 # Each size runs in a process of its own so that its peak memory is its own.
 # BEFORE=DIR (the build folder of another checkout, its bench targets built) runs that
 # build's whole-process start beside this one's, interleaved, for a before and after.
@@ -12,7 +13,8 @@ build="$root/build/release"
 bash "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" --parallel "${JOBS:-6}" --target bench_browse bench_finding bench_write > /dev/null
+cmake --build "$build" --parallel "${JOBS:-6}" --target bench_browse bench_finding bench_write \
+    bench_import > /dev/null
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 sizes=${SIZES:-10000 100000 400000 1000000}
 scratch=$(mktemp -d)
@@ -48,3 +50,5 @@ for n in $sizes; do
 done
 # An Add and an Update, each synced with its journal: the disk's figures as much as ours.
 "$build/bench/bench_write" 10000 31 "$scratch" 2>/dev/null
+# File > Import a book list...: its dialog's reading of the list and the append as one.
+"$build/bench/bench_import" 100000 100000 2>/dev/null

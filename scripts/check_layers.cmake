@@ -8,28 +8,32 @@ cmake_minimum_required(VERSION 3.25)
 # Folder -> the project folders whose headers it may include (its own first).
 set(layers_record_store record_store)
 set(layers_title_order title_order record_store)
+set(layers_book_lists book_lists title_order record_store)
 set(layers_ui_platform ui_platform record_store)
 set(layers_services services ui_platform record_store)
 set(layers_finding finding title_order services ui_platform record_store)
 set(layers_printing printing services ui_platform record_store)
-set(layers_main_window main_window finding printing title_order services ui_platform
-    record_store)
-set(layers_app app main_window finding printing title_order services ui_platform record_store)
-set(layers_tools tools title_order record_store)
+set(layers_importing importing book_lists title_order services ui_platform record_store)
+set(layers_main_window main_window finding printing importing book_lists title_order services
+    ui_platform record_store)
+set(layers_app app main_window finding printing importing book_lists title_order services
+    ui_platform record_store)
+set(layers_tools tools book_lists title_order record_store)
 set(layers_test_core support/core record_store)
-set(layers_test_tools tools support/core title_order record_store)
-set(layers_test_window support/window support/core app main_window finding printing title_order
-    services ui_platform record_store)
+set(layers_test_tools tools book_lists support/core title_order record_store)
+set(layers_test_window support/window support/core app main_window finding printing importing
+    book_lists title_order services ui_platform record_store)
 
 # Folder -> the Qt modules it may use.
 set(qt_record_store QtCore)
 set(qt_title_order QtCore)
+set(qt_book_lists QtCore)
 set(qt_tools QtCore)
 set(qt_test_core QtCore QtTest)
 set(qt_test_tools QtCore QtTest)
 set(qt_ui_platform QtCore QtGui QtWidgets QtPrintSupport)
 set(qt_upper QtCore QtGui QtWidgets QtPrintSupport QtSvg)
-foreach(layer services finding printing main_window app)
+foreach(layer services finding printing importing main_window app)
     set(qt_${layer} ${qt_upper})
 endforeach()
 set(qt_test_window ${qt_upper} QtTest QtHelp)
@@ -62,7 +66,8 @@ function(folder_path folder out_var)
     endif()
 endfunction()
 
-set(all_folders record_store title_order ui_platform services finding printing main_window app tools
+set(all_folders record_store title_order book_lists ui_platform services finding printing importing
+    main_window app tools
     support/core support/window)
 
 file(GLOB_RECURSE sources

@@ -24,4 +24,12 @@ int UnattendedPlatform::runModal(QDialog &dialog)
     return QDialog::Rejected;
 }
 
+QString UnattendedPlatform::chooseFile(QWidget *, FileChoice, const QString &caption,
+                                       const QString &, const QString &)
+{
+    ++m_shown;
+    m_err << "file dialog: " << caption << " (cancelled)\n";
+    return QString();
+}
+
 } // namespace shelfmark

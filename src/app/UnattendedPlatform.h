@@ -17,6 +17,8 @@ public:
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
                               MessageIcon icon, MessageButtons buttons) override;
     int runModal(QDialog &dialog) override;
+    QString chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                       const QString &suggested, const QString &filter) override;
     // How many were shown: a check that had something to say has not passed.
     int shown() const { return m_shown; }
 

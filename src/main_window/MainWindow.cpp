@@ -11,10 +11,12 @@
 
 #include "AboutBox.h"
 #include "EventLabel.h"
+#include "ExportCommands.h"
 #include "FieldBox.h"
 #include "FileChange.h"
 #include "FindingCommands.h"
 #include "HelpTopics.h"
+#include "ImportCommands.h"
 #include "IndexList.h"
 #include "Platform.h"
 #include "PrintRecord.h"
@@ -523,6 +525,10 @@ void MainWindow::UpdateRecord() { m_recordCommands->UpdateRecord(); }
 void MainWindow::BackupDataFile() { m_backupCommands->BackupDataFile(); }
 
 void MainWindow::RestoreDataFile() { m_backupCommands->RestoreDataFile(); }
+
+void MainWindow::ImportBookList() { importBookList(*this); }
+
+void MainWindow::ExportCatalogue() { exportCatalogue(*this); }
 
 void MainWindow::ReopenDataFile()
 {

@@ -87,6 +87,8 @@ public:
     void UpdateRecord();
     void BackupDataFile();
     void RestoreDataFile();
+    void ImportBookList();
+    void ExportCatalogue();
 
     void PrintRecord();
     void SearchRecords();

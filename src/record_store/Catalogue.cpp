@@ -218,6 +218,19 @@ IoResult Catalogue::overwrite(qint32 number, const BookRecord &record)
     return IoResult::success();
 }
 
+AppendedCopy::Outcome Catalogue::appendAll(const AppendedCopy::Source &more,
+                                           const AppendedCopy::Proceed &proceed, qint64 limit,
+                                           const QString &tempPath)
+{
+    AppendedCopy::Outcome outcome = AppendedCopy::run(
+        m_file, m_count, std::min<qint64>(limit, MaxRecords), more, proceed, &m_lock, tempPath);
+    if (outcome.appended && outcome.added > 0) {
+        m_current = m_count + 1;
+        m_count += static_cast<qint32>(outcome.added);
+    }
+    return outcome;
+}
+
 RemoveResult Catalogue::remove()
 {
     RemoveResult result = m_file.removeRecord(m_current, m_count, &m_lock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppendedCopy.h"
 #include "CatalogueLock.h"
 #include "ChangeWatch.h"
 #include "DataFile.h"
@@ -84,6 +85,11 @@ public:
     // another program put a file in the catalogue's place meanwhile, the record is not in the
     // catalogue and the result says so.
     IoResult overwrite(qint32 number, const BookRecord &record);
+    // Adds the records more gives after the last one, all of them or none (AppendedCopy), within
+    // limit records in all; when they are added, the first of them is current.
+    AppendedCopy::Outcome appendAll(const AppendedCopy::Source &more,
+                                    const AppendedCopy::Proceed &proceed, qint64 limit = MaxRecords,
+                                    const QString &tempPath = QString());
     // Deletes the current record. When the result is Removed, the count is one less and the
     // current record is the one that followed it (or the new last one).
     RemoveResult remove();

@@ -380,6 +380,17 @@ std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource
     return order;
 }
 
+QByteArray titleSortKey(const QString &title)
+{
+    // A collator for each thread, made once: one is not meant to be used by two at once.
+    thread_local const TitleSortKeys keys;
+    QByteArray key(64, Qt::Uninitialized);
+    qsizetype used = 0;
+    keys.append(title, key, used);
+    key.resize(used);
+    return key;
+}
+
 QStringList sortedTitles(const QStringList &titles)
 {
     const std::vector<quint32> order =

@@ -28,5 +28,9 @@ std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource
                                               const std::atomic<bool> *stop = nullptr);
 // The titles in that order.
 QStringList sortedTitles(const QStringList &titles);
+// The key titleOrder() sorts a title by, ending in its zero byte: titles in the order of their
+// keys (compared byte by byte, unsigned), equal keys in file order, are in that order. For a
+// sort of more titles than memory should hold, a part at a time.
+QByteArray titleSortKey(const QString &title);
 
 } // namespace shelfmark

@@ -47,6 +47,12 @@ public:
 
     // The folder that stands for drive A:, where backups go.
     virtual QString driveAFolder() = 0;
+    // The desktop's file dialog: a file to open, or the name of one to write (suggested first,
+    // a name or a path), with filter as QFileDialog takes it ("Book lists (*.csv *.txt)").
+    // Empty when the user cancels.
+    enum class FileChoice { Open, Save };
+    virtual QString chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                               const QString &suggested, const QString &filter) = 0;
 };
 
 // The title every message box of the program carries.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -70,5 +71,15 @@ void QtPlatform::setClipboardText(const QString &text)
 QString QtPlatform::clipboardText() { return QGuiApplication::clipboard()->text(); }
 
 QString QtPlatform::driveAFolder() { return findDriveAFolder(); }
+
+QString QtPlatform::chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                               const QString &suggested, const QString &filter)
+{
+    // The desktop's own dialog (through its portal where there is one), so that the user
+    // finds the folders and bookmarks they know.
+    if (choice == FileChoice::Open)
+        return QFileDialog::getOpenFileName(parent, caption, suggested, filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
 
 } // namespace shelfmark

@@ -24,6 +24,8 @@ public:
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     QString driveAFolder() override;
+    QString chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                       const QString &suggested, const QString &filter) override;
 
     QtPlatform();
     ~QtPlatform() override;

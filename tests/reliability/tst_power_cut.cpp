@@ -29,7 +29,8 @@ public:
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
                               MessageIcon icon, MessageButtons buttons) override
     {
-        if (text.contains(u"has been updated") || text.contains(u"successful."))
+        if (text.contains(u"has been updated") || text.contains(u"successful.")
+            || text.contains(u"added to BOOK.DAT"))
             doneAt = calls->size();
         return ScriptedPlatform::showMessage(parent, text, title, icon, buttons);
     }
@@ -37,7 +38,7 @@ public:
     qsizetype doneAt = -1;
 };
 
-enum class Cut { Add, Update, Delete, BackupToEmpty, BackupOverOlder, Restore };
+enum class Cut { Add, Update, Delete, BackupToEmpty, BackupOverOlder, Restore, Import };
 
 } // namespace
 
@@ -64,6 +65,8 @@ void TestPowerCut::everyStateIsBeforeOrAfter_data()
     QTest::newRow("delete, no unnamed files") << Cut::Delete << false;
     QTest::newRow("backup over an older backup, no unnamed files") << Cut::BackupOverOlder << false;
     QTest::newRow("restore, no unnamed files") << Cut::Restore << false;
+    QTest::newRow("import") << Cut::Import << true;
+    QTest::newRow("import, no unnamed files") << Cut::Import << false;
 }
 
 void TestPowerCut::everyStateIsBeforeOrAfter()
@@ -86,7 +89,8 @@ void TestPowerCut::everyStateIsBeforeOrAfter()
                                                     {Cut::Delete, Operation::Delete},
                                                     {Cut::BackupToEmpty, Operation::Backup},
                                                     {Cut::BackupOverOlder, Operation::Backup},
-                                                    {Cut::Restore, Operation::Restore}};
+                                                    {Cut::Restore, Operation::Restore},
+                                                    {Cut::Import, Operation::Import}};
     MarkingPlatform platform;
     platform.setDriveA(drive.path());
     std::optional<MainWindow> window;

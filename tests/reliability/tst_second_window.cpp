@@ -127,7 +127,7 @@ bool plant(const QString &folder, Planted what)
     return false;
 }
 
-QByteArray exportFromCsv(const QString &folder, int &exitCode)
+QByteArray exportFromCsv(const QString &folder, int &exitCode, bool append = false)
 {
     const QString csv = QDir(folder).filePath(QStringLiteral("new.csv"));
     QFile file(csv);
@@ -137,9 +137,11 @@ QByteArray exportFromCsv(const QString &folder, int &exitCode)
                "Imported,,,,,,,,\r\n");
     file.close();
     QProcess tool;
-    tool.start(
-        QStringLiteral(SHELFMARK_EXPORT),
-        {QStringLiteral("--from-csv"), csv, Catalogue::pathIn(folder), QStringLiteral("--force")});
+    tool.start(QStringLiteral(SHELFMARK_EXPORT),
+               append ? QStringList{QStringLiteral("--from-csv"), csv, QStringLiteral("--append"),
+                                    Catalogue::pathIn(folder)}
+                      : QStringList{QStringLiteral("--from-csv"), csv, Catalogue::pathIn(folder),
+                                    QStringLiteral("--force")});
     tool.waitForFinished(30000);
     exitCode = tool.exitCode();
     return tool.readAllStandardError();
@@ -165,6 +167,7 @@ private slots:
     void replacementNeverLeavesTheNameUnlocked_data();
     void replacementNeverLeavesTheNameUnlocked();
     void selfCheckOfAHeldCatalogueNeverWaits();
+    void exportDoesNotReplaceAHeldCatalogue_data();
     void exportDoesNotReplaceAHeldCatalogue();
     void exportHoldsTheCatalogueWhileItImports();
 };
@@ -391,8 +394,23 @@ void TestSecondWindow::selfCheckOfAHeldCatalogueNeverWaits()
     QVERIFY(QString::fromLocal8Bit(check.readAllStandardOutput()).contains(u"window:"));
 }
 
+// --force does not replace, and --append does not add to, a catalogue a real window holds.
+void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("--force") << false
+                             << "BOOK.DAT: It is open for changes in ShelfMark (process "
+                                "%1); it is not replaced";
+    QTest::newRow("--append") << true
+                              << "Cannot open BOOK.DAT for changes: It is open for "
+                                 "changes in ShelfMark (process %1); nothing is added";
+}
+
 void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
 {
+    QFETCH(bool, append);
+    QFETCH(QString, refusal);
     CatalogueFixture fixture;
     fixture.writeTitles(kTwo);
     const QByteArray before = fixture.bytes();
@@ -400,20 +418,18 @@ void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
     QVERIFY(holder.waitUntilHeld());
 
     int exitCode = 0;
-    const QByteArray refusal = exportFromCsv(fixture.folder(), exitCode);
-    QVERIFY2(refusal.contains(QStringLiteral("BOOK.DAT: It is open for changes in ShelfMark "
-                                             "(process %1); it is not replaced")
-                                  .arg(holder.pid())
-                                  .toUtf8()),
-             refusal.constData());
-    QVERIFY(exitCode != 0);
+    const QByteArray said = exportFromCsv(fixture.folder(), exitCode, append);
+    QVERIFY2(said.contains(refusal.arg(holder.pid()).toUtf8()), said.constData());
+    QCOMPARE(exitCode, 2);
     QCOMPARE(fixture.bytes(), before);
 
-    // Once the window is gone, even killed, the catalogue may be replaced.
+    // Once the window is gone, even killed, the catalogue may be replaced or added to.
     holder.kill();
-    const QByteArray replaced = exportFromCsv(fixture.folder(), exitCode);
+    exportFromCsv(fixture.folder(), exitCode, append);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(fixture.bytes().left(8), QByteArray("Imported"));
+    const qsizetype kept = append ? before.size() : 0;
+    QCOMPARE(fixture.bytes().left(kept), before.left(kept));
+    QCOMPARE(fixture.bytes().mid(kept, 8), QByteArray("Imported"));
 }
 
 // The rows may come slowly, from a pipe: a window opened meanwhile must not take changes that

@@ -104,6 +104,19 @@ int ScriptedPlatform::runModal(QDialog &dialog)
     return dialog.result();
 }
 
+QString ScriptedPlatform::chooseFile(QWidget *, FileChoice choice, const QString &caption,
+                                     const QString &, const QString &)
+{
+    m_events.append(QStringLiteral("file dialog %1 %2")
+                        .arg(QLatin1String(choice == FileChoice::Open ? "open" : "save"), caption));
+    if (m_files.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unscripted file dialog ") + caption), __FILE__,
+                     __LINE__);
+        return QString();
+    }
+    return m_files.dequeue();
+}
+
 void ScriptedPlatform::clearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 void ScriptedPlatform::setClipboardText(const QString &text)

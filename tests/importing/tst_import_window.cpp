@@ -1,0 +1,389 @@
+// File > Import a book list... through the real dialogs: the file dialog answered, the mapping
+// and the preview read and changed on their widgets, the progress dialog run to its end or
+// cancelled, and the catalogue, the index list and the messages looked at afterwards.
+#include "WindowHarness.h"
+
+#include "CatalogueLock.h"
+#include "ImportDialog.h"
+#include "ProgressDialog.h"
+#include "Windows1252.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStringEncoder>
+#include <QTableWidget>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+const QStringList kThree{"Dune", "Emma", "Quiet Orbits"};
+
+QByteArray listFile(const QString &name)
+{
+    QFile file(QStringLiteral(SHELFMARK_LISTS "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The titles of the catalogue file, in order.
+QStringList titlesIn(const QByteArray &bytes)
+{
+    QStringList titles;
+    for (qsizetype at = 0; at + BookRecord::Size <= bytes.size(); at += BookRecord::Size) {
+        BookRecord record;
+        std::memcpy(record.data(), bytes.constData() + at, BookRecord::Size);
+        titles.append(decodeWindows1252(record.FieldText(Field::Title)));
+    }
+    return titles;
+}
+
+// One field of record number (from 1) of the catalogue file.
+QString fieldOf(const QByteArray &bytes, int number, Field field)
+{
+    BookRecord record;
+    std::memcpy(record.data(), bytes.constData() + (number - 1) * BookRecord::Size,
+                BookRecord::Size);
+    return decodeWindows1252(record.FieldText(field));
+}
+
+QString cell(QTableWidget *table, int row, Field field)
+{
+    QTableWidgetItem *item = table->item(row, int(field));
+    return item ? item->text() : QString();
+}
+
+// The progress dialog run to its end.
+void runToTheEnd(QDialog &dialog) { QTRY_VERIFY(dialog.property("finished").toBool()); }
+
+class ImportHarness : public WindowHarness
+{
+public:
+    void startWith(const QStringList &titles)
+    {
+        fixture.writeTitles(titles);
+        start();
+    }
+    QString writeList(const QByteArray &bytes, const QString &name = QStringLiteral("list.csv"))
+    {
+        const QString path = QDir(fixture.folder()).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+    void importFile() { window->ui().action(QStringLiteral("mnuFileImport"))->trigger(); }
+};
+
+} // namespace
+
+class TestImportWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addsAListToTheCatalogue_data();
+    void addsAListToTheCatalogue();
+    void aChangedMapping();
+    void cancelAddsNothing_data();
+    void cancelAddsNothing();
+    void duplicatesSkippedOrAdded_data();
+    void duplicatesSkippedOrAdded();
+    void readOnlyWindowRefusesBeforeAnyDialog();
+    void exportsAsTheToolWrites_data();
+    void exportsAsTheToolWrites();
+};
+
+// A Goodreads-shaped and a LibraryThing-shaped file into a catalogue of three: what the dialog
+// finds and shows, then the records at the end of the file, the list, the record shown and the
+// one message.
+void TestImportWindow::addsAListToTheCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QStringList>("mapping"); // "column=field" for a few columns
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("firstAuthor");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("Goodreads")
+        << listFile(QStringLiteral("goodreads.csv"))
+        << "list.csv: UTF-8 text, values separated by commas, 3 rows under the header"
+        << QStringList{"Book Id=(skip)", "ISBN13=ISBN", "Binding=Type", "My Review=Description"}
+        << QStringList{"The Lantern Keeper", "Salt, and Other Stories"} << "Ada Finch"
+        << "2 records were added to BOOK.DAT. Skipped: 1 title already in the catalogue.";
+    QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("LibraryThing")
+        << QByteArray(toUtf16(QString::fromUtf8(listFile(QStringLiteral("librarything.txt")))))
+        << "list.csv: UTF-16LE text, values separated by tabs, 2 rows under the header"
+        << QStringList{"Primary Author=Author", "Summary=(skip)", "Publication=Publisher"}
+        << QStringList{"The Lantern Keeper", u"Ångström Days"_qs} << "Finch, Ada"
+        << "2 records were added to BOOK.DAT.";
+    // Excel's CSV in German: ANSI, not UTF-8, which the dialog finds by itself.
+    QTest::newRow("a German spreadsheet")
+        << listFile(QStringLiteral("excel-de.csv"))
+        << "list.csv: windows-1252 text, values separated by semicolons, 4 rows under the header"
+        << QStringList{"Title=Title", "Price=Price"} << QStringList{"Die Laterne", "Salz"}
+        << "Ada Finch"
+        << "2 records were added to BOOK.DAT. Skipped: 2 empty rows.";
+}
+
+void TestImportWindow::addsAListToTheCatalogue()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, found);
+    QFETCH(QStringList, mapping);
+    QFETCH(QStringList, added);
+    QFETCH(QString, firstAuthor);
+    QFETCH(QString, message);
+    ImportHarness h;
+    h.startWith(kThree);
+    const QString list = h.writeList(file);
+    h.platform.answerFileDialog(list);
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &import = static_cast<ImportDialog &>(dialog);
+        QCOMPARE(import.lblFound->text(), found);
+        for (const QString &pair : mapping) {
+            const QString column = pair.section(u'=', 0, 0);
+            bool seen = false;
+            for (int row = 0; row < import.tblColumns->rowCount(); ++row) {
+                if (import.tblColumns->item(row, 0)->text() != column)
+                    continue;
+                seen = true;
+                auto *field = qobject_cast<QComboBox *>(import.tblColumns->cellWidget(row, 1));
+                QCOMPARE(field->currentText(), pair.section(u'=', 1));
+            }
+            QVERIFY2(seen, qPrintable(column));
+        }
+        QCOMPARE(import.tblPreview->rowCount(), added.size());
+        QCOMPARE(cell(import.tblPreview, 0, Field::Title), added.first());
+        QCOMPARE(cell(import.tblPreview, 0, Field::Author), firstAuthor);
+        QVERIFY2(import.lblCounts->text().startsWith(
+                     QStringLiteral("To add: %1 records").arg(added.size())),
+                 qPrintable(import.lblCounts->text()));
+        QVERIFY(import.chkCut->isChecked());
+        QVERIFY(import.chkReplace->isChecked());
+        QVERIFY(!import.chkDuplicates->isChecked());
+        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+    });
+    h.platform.onNextDialog(runToTheEnd);
+    h.platform.answerNext(MessageAnswer::Ok);
+    h.platform.takeEvents();
+    h.importFile();
+
+    QCOMPARE(titlesIn(h.fixture.bytes()), kThree + added);
+    QCOMPARE(fieldOf(h.fixture.bytes(), 4, Field::Author), firstAuthor);
+    QCOMPARE(h.list()->count(), kThree.size() + added.size());
+    QCOMPARE(h.title(), added.first());
+    QCOMPARE(h.list()->selection(), kThree.size());
+    QCOMPARE(h.platform.messages(),
+             QStringList{ScriptedPlatform::describe(message, QStringLiteral("ShelfMark"),
+                                                    MessageIcon::Information, MessageButtons::Ok)});
+    QCOMPARE(h.platform.pendingAnswers(), 0);
+}
+
+// A header the program does not know: no Title at first and Import greyed; the user gives
+// each column its field, the preview follows, and the records take those fields.
+void TestImportWindow::aChangedMapping()
+{
+    ImportHarness h;
+    h.startWith(kThree);
+    const QString list = h.writeList("Name,Writer,Shelf,Notes\r\nUlysses,James Joyce,attic,"
+                                     + QByteArray(700, 'n') + "\r\n");
+    h.platform.answerFileDialog(list);
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &import = static_cast<ImportDialog &>(dialog);
+        QVERIFY(!import.cmdImport->isEnabled());
+        QVERIFY2(import.lblFound->text().contains(u"Title"), qPrintable(import.lblFound->text()));
+        const auto choose = [&](int column, const QString &field) {
+            auto *box = qobject_cast<QComboBox *>(import.tblColumns->cellWidget(column, 1));
+            box->setCurrentIndex(box->findText(field));
+        };
+        choose(0, QStringLiteral("Title"));
+        QVERIFY(import.cmdImport->isEnabled());
+        QCOMPARE(cell(import.tblPreview, 0, Field::Title), QStringLiteral("Ulysses"));
+        QCOMPARE(cell(import.tblPreview, 0, Field::Author), QString());
+        choose(1, QStringLiteral("Author"));
+        choose(3, QStringLiteral("Description"));
+        QCOMPARE(cell(import.tblPreview, 0, Field::Author), QStringLiteral("James Joyce"));
+        // 700 bytes in a field of 650: cut, and marked so.
+        QTableWidgetItem *description = import.tblPreview->item(0, int(Field::Description));
+        QCOMPARE(description->data(Qt::UserRole).toString(), QStringLiteral("cut"));
+        QVERIFY(description->text().endsWith(QLatin1String("[cut]")));
+        QVERIFY2(import.lblCounts->text().contains(u"Values cut to fit their field: 1"),
+                 qPrintable(import.lblCounts->text()));
+        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+    });
+    h.platform.onNextDialog(runToTheEnd);
+    h.platform.answerNext(MessageAnswer::Ok);
+    h.importFile();
+
+    const QByteArray bytes = h.fixture.bytes();
+    QCOMPARE(titlesIn(bytes), kThree + QStringList{"Ulysses"});
+    QCOMPARE(fieldOf(bytes, 4, Field::Author), QStringLiteral("James Joyce"));
+    QCOMPARE(fieldOf(bytes, 4, Field::Description), QString(650, u'n'));
+    QCOMPARE(fieldOf(bytes, 4, Field::Type), QString());
+}
+
+// Cancel in the import dialog, or in the progress once the append has begun: the catalogue
+// is as it was, with nothing left beside it, and nothing is said.
+void TestImportWindow::cancelAddsNothing_data()
+{
+    QTest::addColumn<bool>("duringTheAppend");
+    QTest::newRow("in the import dialog") << false;
+    QTest::newRow("while the records are added") << true;
+}
+
+void TestImportWindow::cancelAddsNothing()
+{
+    QFETCH(bool, duringTheAppend);
+    ImportHarness h;
+    h.startWith(kThree);
+    const QByteArray before = h.fixture.bytes();
+    h.platform.answerFileDialog(h.writeList(listFile(QStringLiteral("goodreads.csv"))));
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &import = static_cast<ImportDialog &>(dialog);
+        QTest::mouseClick(duringTheAppend ? import.cmdImport : import.cmdCancel, Qt::LeftButton);
+    });
+    int steps = 0;
+    if (duringTheAppend) {
+        h.platform.onNextDialog([&](QDialog &dialog) {
+            auto &progress = static_cast<ProgressDialog &>(dialog);
+            // Pressed once the copy is under way: the step after it stops the append.
+            QObject::connect(&progress, &ProgressDialog::progressed, &progress, [&] {
+                if (++steps == 1)
+                    QTest::mouseClick(progress.cmdCancel, Qt::LeftButton);
+            });
+            QTRY_VERIFY(progress.finished());
+            QVERIFY(progress.cancelled());
+        });
+    }
+    h.platform.takeEvents();
+    h.importFile();
+
+    QCOMPARE(steps > 0, duringTheAppend);
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"BOOK.DAT", "list.csv"}));
+    QCOMPARE(h.list()->count(), kThree.size());
+    QCOMPARE(h.platform.messages(), QStringList());
+    QCOMPARE(h.platform.pendingAnswers(), 0);
+}
+
+// A title the catalogue has (or the list had before) is skipped, as Add refuses it, unless the
+// user asks for it to be added all the same.
+void TestImportWindow::duplicatesSkippedOrAdded_data()
+{
+    QTest::addColumn<bool>("addThem");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("skipped") << false << QStringList{"Ulysses"}
+                             << "Titles already in the catalogue, skipped: 2 (Emma, Ulysses)";
+    QTest::newRow("added all the same")
+        << true << QStringList{"Emma", "Ulysses", "Ulysses"}
+        << "Titles already in the catalogue, added all the same: 2 (Emma, Ulysses)";
+}
+
+void TestImportWindow::duplicatesSkippedOrAdded()
+{
+    QFETCH(bool, addThem);
+    QFETCH(QStringList, added);
+    QFETCH(QString, counted);
+    ImportHarness h;
+    h.startWith(kThree);
+    h.platform.answerFileDialog(h.writeList("Title\r\nEmma\r\nUlysses\r\nUlysses\r\n"));
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &import = static_cast<ImportDialog &>(dialog);
+        if (addThem)
+            import.chkDuplicates->setChecked(true);
+        QVERIFY2(import.lblCounts->text().contains(counted), qPrintable(import.lblCounts->text()));
+        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+    });
+    h.platform.onNextDialog(runToTheEnd);
+    h.platform.answerNext(MessageAnswer::Ok);
+    h.importFile();
+    QCOMPARE(titlesIn(h.fixture.bytes()), kThree + added);
+}
+
+// A catalogue another window holds is open for reading only: the command says so before it
+// asks for a file, as Add does.
+void TestImportWindow::readOnlyWindowRefusesBeforeAnyDialog()
+{
+    ImportHarness h;
+    h.fixture.writeTitles(kThree);
+    CatalogueLock other;
+    QCOMPARE(other.take(h.fixture.path()), CatalogueLock::Outcome::Taken);
+    h.platform.setAnswerOkByDefault(true);
+    h.start();
+    h.platform.takeEvents();
+    const QByteArray before = h.fixture.bytes();
+    h.importFile();
+    const QStringList events = h.platform.takeEvents();
+    QVERIFY2(!events.join(u'\n').contains(u"file dialog"), qPrintable(events.join(u'\n')));
+    QVERIFY2(events.join(u'\n').contains(u"Cannot add record 4 to BOOK.DAT"),
+             qPrintable(events.join(u'\n')));
+    QCOMPARE(h.fixture.bytes(), before);
+}
+
+// File > Export...: the file chosen holds, byte for byte, what shelfmark-export writes of the
+// catalogue; a file already there is replaced whole, and Cancel leaves it as it was.
+void TestImportWindow::exportsAsTheToolWrites_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("CSV") << "books.csv"
+                         << "--csv" << false;
+    QTest::newRow("the printable list") << "books.html"
+                                        << "--html" << false;
+    QTest::newRow("cancelled") << "books.csv"
+                               << "--csv" << true;
+}
+
+void TestImportWindow::exportsAsTheToolWrites()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mode);
+    QFETCH(bool, cancel);
+    ImportHarness h;
+    QStringList titles;
+    for (int i = 3000; i >= 1; --i)
+        titles.append(QStringLiteral("Title, \"%1\"").arg(i));
+    h.startWith(titles);
+    const QString target = h.writeList("old contents", name);
+    h.platform.answerFileDialog(target);
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &progress = static_cast<ProgressDialog &>(dialog);
+        if (cancel)
+            QObject::connect(&progress, &ProgressDialog::progressed, &progress,
+                             [&] { QTest::mouseClick(progress.cmdCancel, Qt::LeftButton); });
+        QTRY_VERIFY(progress.finished());
+    });
+    if (!cancel)
+        h.platform.answerNext(MessageAnswer::Ok);
+    h.window->ui().action(QStringLiteral("mnuFileExport"))->trigger();
+    QCOMPARE(h.platform.pendingAnswers(), 0);
+
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    if (cancel) {
+        QCOMPARE(written.readAll(), QByteArray("old contents"));
+        QCOMPARE(h.platform.messages(), QStringList());
+        return;
+    }
+    QProcess tool;
+    tool.start(QStringLiteral(SHELFMARK_EXPORT), {h.fixture.path(), mode});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(written.readAll(), tool.readAllStandardOutput());
+    QVERIFY2(h.platform.messages().value(0).contains(
+                 QStringLiteral("3000 records of BOOK.DAT exported to %1.").arg(name)),
+             qPrintable(h.platform.messages().value(0)));
+}
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_import_window.moc"
