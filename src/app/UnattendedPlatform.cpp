@@ -5,7 +5,7 @@
 namespace shelfmark {
 
 MessageAnswer UnattendedPlatform::showMessage(QWidget *, const QString &text, const QString &title,
-                                              MessageIcon, MessageButtons buttons)
+                                              MessageIcon, MessageButtons buttons, const QString &)
 {
     ++m_shown;
     // One line a message, so that a script can read them; the lines of its text stay apart.

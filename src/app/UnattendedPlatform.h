@@ -15,7 +15,8 @@ public:
     explicit UnattendedPlatform(QTextStream &err) : m_err(err) {}
 
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override;
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override;
     int runModal(QDialog &dialog) override;
     // How many were shown: a check that had something to say has not passed.
     int shown() const { return m_shown; }

@@ -14,6 +14,8 @@ class Platform;
 // minimize or maximize (on Wayland under a title bar of the program's own), a banner picture,
 // a bordered icon, a large italic heading, push buttons, and a Help button that opens its
 // topic. A dialog that closes only through its buttons refuses Esc and the window close.
+// Each dialog gives itself an accessible name that says what it is for ("Add a record"), which
+// a screen reader speaks where a sighted user reads the heading: the titles all read the same.
 class DialogFrame : public QDialog
 {
     Q_OBJECT

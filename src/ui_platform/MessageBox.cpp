@@ -31,7 +31,7 @@ protected:
 
 std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &text,
                                              const QString &title, MessageIcon icon,
-                                             MessageButtons buttons)
+                                             MessageButtons buttons, const QString &purpose)
 {
     std::unique_ptr<QMessageBox> box = std::make_unique<ProgramMessageBox>(parent);
     // A title and a close box, without minimize or maximize: the box has a size of its own.
@@ -39,6 +39,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &tex
                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box->setObjectName(QStringLiteral("messageBox"));
     box->setWindowTitle(title);
+    box->setAccessibleName(purpose.isEmpty() ? messageKind(icon, buttons) : purpose);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     switch (icon) {
@@ -56,6 +57,18 @@ std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &tex
     if (addOwnCaption(box.get(), buttons != MessageButtons::YesNo))
         box->setContentsMargins(0, CaptionBar::barHeight, 0, 0);
     return box;
+}
+
+QString messageKind(MessageIcon icon, MessageButtons buttons)
+{
+    if (buttons == MessageButtons::YesNo)
+        return QStringLiteral("Question");
+    switch (icon) {
+    case MessageIcon::Exclamation: return QStringLiteral("Notice");
+    case MessageIcon::Information: return QStringLiteral("Information");
+    case MessageIcon::Stop: return QStringLiteral("Error");
+    }
+    return QStringLiteral("Notice");
 }
 
 } // namespace shelfmark

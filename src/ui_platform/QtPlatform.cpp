@@ -14,9 +14,11 @@
 namespace shelfmark {
 
 MessageAnswer QtPlatform::showMessage(QWidget *parent, const QString &text, const QString &title,
-                                      MessageIcon icon, MessageButtons buttons)
+                                      MessageIcon icon, MessageButtons buttons,
+                                      const QString &purpose)
 {
-    const std::unique_ptr<QMessageBox> box = buildMessageBox(parent, text, title, icon, buttons);
+    const std::unique_ptr<QMessageBox> box =
+        buildMessageBox(parent, text, title, icon, buttons, purpose);
     const int answer = box->exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;

@@ -13,9 +13,19 @@ int TitleListModel::rowCount(const QModelIndex &parent) const
 
 QVariant TitleListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return {};
+    if (role == Qt::AccessibleDescriptionRole)
+        return index.row() == m_noteRow ? m_note : QString();
+    if (role != Qt::DisplayRole)
         return {};
     return title(index.row());
+}
+
+void TitleListModel::setNote(int row, const QString &note)
+{
+    m_noteRow = row;
+    m_note = note;
 }
 
 QString TitleListModel::title(int row) const

@@ -32,7 +32,13 @@ public:
     void clear();
     void append(const QStringList &titles);
 
+    // What assistive technology reads with the title of row, as its description (IndexList:
+    // the record indicator, with the current entry).
+    void setNote(int row, const QString &note);
+
 private:
+    int m_noteRow = -1;
+    QString m_note;
     TitleSlots m_slots;
     // What the view was last told; the titles may already hold more or fewer.
     int m_rows = 0;

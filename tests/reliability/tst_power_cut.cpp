@@ -27,11 +27,12 @@ class MarkingPlatform : public ScriptedPlatform
 {
 public:
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override
     {
         if (text.contains(u"has been updated") || text.contains(u"successful."))
             doneAt = calls->size();
-        return ScriptedPlatform::showMessage(parent, text, title, icon, buttons);
+        return ScriptedPlatform::showMessage(parent, text, title, icon, buttons, purpose);
     }
     const QList<FileEvent> *calls = nullptr;
     qsizetype doneAt = -1;
