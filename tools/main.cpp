@@ -23,8 +23,9 @@ const char kManual[] = R"(Usage: shelfmark-export BOOK.DAT --csv [--safe]
   or:  shelfmark-export BOOK.DAT --html
   or:  shelfmark-export BOOK.DAT --check
   or:  shelfmark-export --from-csv FILE.csv OUT.DAT [OPTION]...
-A ShelfMark catalogue as CSV, JSON or a printable HTML list, checked, or made
-from a CSV such as book-list services and spreadsheets export.
+shelfmark-export writes a ShelfMark catalogue as CSV, JSON or a printable HTML
+list, checks one, or makes one from a CSV such as book-list services and
+spreadsheets export.
 
 A ShelfMark catalogue (BOOK.DAT) is a file of 999-byte records of Windows-1252
 text. This tool reads one without changing it, or writes a new one. It reads and
@@ -163,14 +164,14 @@ Options:
                     utf-16le, utf-16be and more.
   --delimiter CHAR  With --from-csv: the character between values, such as , or
                     ; or the word tab.
-  -h, --help        Prints this help.
+  -h, --help        Prints the usage, the modes and the options.
   -v, --version     Prints the version.
 
 Examples:
   $ shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
   $ shelfmark-export --from-csv books.csv NEW.DAT
   $ shelfmark-export --from-csv goodreads_library_export.csv NEW.DAT
-  $ shelfmark-export --from-csv --map "Name=Title" --map "Notes=-" my.csv NEW.DAT
+  $ shelfmark-export --from-csv --map Name=Title --map Notes=- my.csv B.DAT
   $ shelfmark-export BOOK.DAT --html > books.html
   $ shelfmark-export --from-csv --encoding windows-1252 list.csv NEW.DAT
   $ shelfmark-export NEW.DAT --check

@@ -21,6 +21,9 @@ public:
     // How many were shown: a check that had something to say has not passed.
     int shown() const { return m_shown; }
 
+    // A message as one line of a report, so that a script can read it: its lines stay apart.
+    static QString reportLine(const QString &text);
+
 private:
     QTextStream &m_err;
     int m_shown = 0;
