@@ -40,6 +40,9 @@ DialogFrame::DialogFrame(const QString &name, Frame frame, const QRect &geometry
     setObjectName(name);
     setWindowTitle(programTitle());
     setModal(true);
+    // The dialogs' fixed places were laid out for the small sans face of their time; the
+    // desktop's own font (Cantarell 11, DejaVu Sans 10) would not fit the captions into them.
+    setFont(programFont(Face::SansSerif, 8.25));
     move(twips(geometry.left()), twips(geometry.top()));
     setFixedSize(twips(geometry.width()), twips(geometry.height()));
     setBackground(colors::lightGray);
