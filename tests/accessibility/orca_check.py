@@ -14,32 +14,10 @@ import time
 
 import pyatspi
 
+import bus_reading
+from bus_reading import application, fail, wait_for
+
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{|$)")
-
-
-LOG = None
-
-
-def fail(message):
-    print("FAIL: " + message)
-    if LOG:
-        print("Orca said last:\n  " + "\n  ".join(
-            [m.group(1) for m in map(SPOKEN.search, LOG.lines()) if m][-15:]))
-    sys.exit(1)
-
-
-def wait_for(condition, what, seconds=20):
-    end = time.monotonic() + seconds
-    while True:
-        try:
-            answer = condition()
-        except Exception:  # an object that went away while it was read
-            answer = None
-        if answer:
-            return answer
-        if time.monotonic() > end:
-            fail("timed out waiting for " + what)
-        time.sleep(0.1)
 
 
 class Log:
@@ -78,13 +56,6 @@ class Log:
 
     def count(self, event):
         return sum(1 for line in self.lines()[self.mark:] if "OBJECT EVENT: " + event in line)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "ShelfMark":
-            return app
-    return None
 
 
 def find(node, role, name=None):
@@ -129,8 +100,9 @@ def key_heard(log, key, *phrases):
 
 
 def main():
-    global LOG
-    log = LOG = Log(sys.argv[1])
+    log = Log(sys.argv[1])
+    bus_reading.on_fail.append(lambda: print("Orca said last:\n  " + "\n  ".join(
+        [m.group(1) for m in map(SPOKEN.search, log.lines()) if m][-15:])))
     app = wait_for(application, "ShelfMark on the accessibility bus")
     log.hear("ShelfMark for Windows 1.1 frame.")
     frame = next(w for w in app if w.getRole() == pyatspi.ROLE_FRAME)
