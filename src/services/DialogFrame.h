@@ -51,6 +51,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Given more room than its own (a compositor's maximize or full screen), the dialog keeps
+    // its size and place inside it: its controls and title bar in the middle, the rest of the
+    // surface in its background.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool m_escapeCloses = false;
@@ -58,6 +62,8 @@ private:
     // The dialog's own title bar, where Qt's would offer minimize and maximize (Wayland).
     CaptionBar *m_caption = nullptr;
     bool m_contentsBelowCaption = false;
+    QSize m_ownSize;
+    QPoint m_centred;
 };
 
 } // namespace shelfmark
