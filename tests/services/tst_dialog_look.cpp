@@ -2,6 +2,8 @@
 // and a control inside a frame has the dialog's font, not the frame's caption font.
 #include "ScriptedPlatform.h"
 
+#include "MessageBox.h"
+
 #include "AboutBox.h"
 #include "AddDialog.h"
 #include "GotoDialog.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -21,6 +24,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -126,7 +130,48 @@ private slots:
     void captionsFitTheirControls();
     void headingsClearOfTheBanner_data();
     void headingsClearOfTheBanner();
+    void aQuotedTitleStaysWhole_data();
+    void aQuotedTitleStaysWhole();
 };
+
+void TestDialogLook::aQuotedTitleStaysWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("short") << "Dune";
+    QTest::newRow("with blanks") << "Orchard Night / 1";
+    QTest::newRow("long") << "The Long Afternoon of the Orchard Keepers";
+}
+
+void TestDialogLook::aQuotedTitleStaysWhole()
+{
+    // Delete's question, as the box lays it out at this scale: the quoted title on one line
+    // wherever a line can hold it.
+    QFETCH(QString, title);
+    const QString text = QStringLiteral("Delete this record: <") + title + QStringLiteral("> ?");
+    const std::unique_ptr<QMessageBox> box =
+        buildMessageBox(nullptr, text, programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    // The same words as asked, whatever line they stand on.
+    QCOMPARE(label->text().simplified(), text.simplified());
+    const int width = label->contentsRect().width();
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    const int open = int(label->text().indexOf(u'<'));
+    const int close = int(label->text().indexOf(u'>'));
+    const QString quoted = label->text().mid(open, close - open + 1);
+    if (label->fontMetrics().horizontalAdvance(quoted) <= width)
+        QCOMPARE(layout.lineForTextPosition(open).lineNumber(),
+                 layout.lineForTextPosition(close).lineNumber());
+}
 
 void TestDialogLook::captionsFitTheirControls_data() { disabledCaptionsLookDisabled_data(); }
 
