@@ -218,7 +218,7 @@ void MainWindow::showIndicator(const QString &text)
     QLabel *indicator = m_ui.lblRecord;
     indicator->setText(text);
     // A screen reader hears it with the entry of the index list, which has the focus after a
-    // step from the list; a label changing elsewhere is not read out.
+    // step from the list or the toolbar; a label changing elsewhere is not read out.
     m_ui.lstContents->setCurrentNote(text);
     // At long counts the text wraps; the label grows downwards, never over the hint.
     const int oneLine = twips(255);

@@ -40,7 +40,8 @@ class Log:
             said = self.said()
             at = 0
             for phrase in phrases:
-                while at < len(said) and said[at] != phrase:
+                # A message is said as it is; an object's text ends in a full stop.
+                while at < len(said) and said[at].rstrip(".") != phrase.rstrip("."):
                     at += 1
                 if at == len(said):
                     return False
@@ -127,6 +128,13 @@ def main():
     key_heard(log, "Down", "Dune Messiah.", "Record  2 of  3.")
     key_heard(log, "End", "Emma.", "Record  3 of  3.")
 
+    # The toolbar, next in the Tab order: a step pressed there gives the list the focus, which
+    # reads the new entry with its record.
+    key_heard(log, "Tab", "Backup push button.")
+    key_heard(log, "Down", "Restore push button.")
+    key_heard(log, "Right", "Previous push button.")
+    key_heard(log, "space", "Index.", "Dune Messiah.", "Record  2 of  3.")
+
     # A dialog by its purpose; a message box as an alert with its text.
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     keys("ctrl+a")
@@ -135,7 +143,7 @@ def main():
     wait_for(lambda: showing_box(app) is None, "the add dialog to close")
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     keys("ctrl+d")
-    log.hear("alert Delete this record?", "Delete this record: <Emma> ?")
+    log.hear("alert Delete this record?", "Delete this record: <Dune Messiah> ?")
     press(wait_for(lambda: showing_box(app), "the question"), "No")
     wait_for(lambda: showing_box(app) is None, "the question to close")
 
