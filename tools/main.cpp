@@ -24,8 +24,9 @@ const char kManual[] = R"(Usage: shelfmark-export BOOK.DAT --csv [--safe]
   or:  shelfmark-export BOOK.DAT --check
   or:  shelfmark-export --from-csv FILE.csv OUT.DAT [OPTION]...
   or:  shelfmark-export --from-csv FILE.csv --append BOOK.DAT [OPTION]...
-A ShelfMark catalogue as CSV, JSON or a printable HTML list, checked, or made
-from a CSV such as book-list services and spreadsheets export.
+shelfmark-export writes a ShelfMark catalogue as CSV, JSON or a printable HTML
+list, checks one, or makes one from a CSV such as book-list services and
+spreadsheets export.
 
 A ShelfMark catalogue (BOOK.DAT) is a file of 999-byte records of Windows-1252
 text. This tool reads one without changing it, or writes a new one. It reads and
@@ -186,15 +187,15 @@ Options:
                     record added. Refused while a ShelfMark window holds the
                     catalogue open for changes (the tool names who), and where
                     the catalogue would hold more than 2000000 records.
-  -h, --help        Prints this help.
+  -h, --help        Prints the usage, the modes and the options.
   -v, --version     Prints the version.
 
 Examples:
   $ shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
   $ shelfmark-export --from-csv books.csv NEW.DAT
   $ shelfmark-export --from-csv goodreads_library_export.csv NEW.DAT
-  $ shelfmark-export --from-csv goodreads_library_export.csv --append BOOK.DAT
-  $ shelfmark-export --from-csv --map "Name=Title" --map "Notes=-" my.csv NEW.DAT
+  $ shelfmark-export --from-csv books.csv --append BOOK.DAT
+  $ shelfmark-export --from-csv --map Name=Title --map Notes=- my.csv B.DAT
   $ shelfmark-export BOOK.DAT --html > books.html
   $ shelfmark-export --from-csv --encoding windows-1252 list.csv NEW.DAT
   $ shelfmark-export NEW.DAT --check

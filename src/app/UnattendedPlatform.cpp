@@ -5,15 +5,19 @@
 namespace shelfmark {
 
 MessageAnswer UnattendedPlatform::showMessage(QWidget *, const QString &text, const QString &title,
-                                              MessageIcon, MessageButtons buttons)
+                                              MessageIcon, MessageButtons buttons, const QString &)
 {
     ++m_shown;
-    // One line a message, so that a script can read them; the lines of its text stay apart.
-    QString line = text;
-    line.replace(u'\n', QStringLiteral(" | "));
-    m_err << "message: " << title << ": " << line << '\n';
+    m_err << "message: " << title << ": " << reportLine(text) << '\n';
     m_err.flush();
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+QString UnattendedPlatform::reportLine(const QString &text)
+{
+    QString line = text;
+    line.replace(u'\n', QStringLiteral(" | "));
+    return line;
 }
 
 int UnattendedPlatform::runModal(QDialog &dialog)

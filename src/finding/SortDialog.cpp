@@ -73,6 +73,7 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
                   parent),
       m_titles(new OrderedTitles(this))
 {
+    setAccessibleName(QStringLiteral("Sorted index"));
     lblLabel = new PlainLabel(this);
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
     lblLabel->setGeometry(twipsRect(240, 180, 5175, 255));

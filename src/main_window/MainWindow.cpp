@@ -224,6 +224,9 @@ void MainWindow::showIndicator(const QString &text)
 {
     QLabel *indicator = m_ui.lblRecord;
     indicator->setText(text);
+    // A screen reader hears it with the entry of the index list, which has the focus after a
+    // step from the list or the toolbar; a label changing elsewhere is not read out.
+    m_ui.lstContents->setCurrentNote(text);
     // At long counts the text wraps; the label grows downwards, never over the hint.
     const int oneLine = twips(255);
     indicator->resize(indicator->width(),
@@ -543,7 +546,7 @@ void MainWindow::ReopenDataFile()
     else
         DisableRecordCommands();
     rebuildIndexList();
-    m_ui.lblRecord->clear();
+    clearRecordIndicator();
     if (m_catalogue.count() > 0) {
         ShowRecord();
         selectIndexEntry(0);
@@ -565,7 +568,11 @@ void MainWindow::enterEditing() { m_editing->enter(); }
 
 void MainWindow::leaveEditing() { m_editing->leave(); }
 
-void MainWindow::clearRecordIndicator() { m_ui.lblRecord->clear(); }
+void MainWindow::clearRecordIndicator()
+{
+    m_ui.lblRecord->clear();
+    m_ui.lstContents->setCurrentNote(QString());
+}
 
 FieldBox *MainWindow::focusedFieldBox()
 {

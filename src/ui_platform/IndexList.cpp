@@ -1,5 +1,6 @@
 #include "IndexList.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -116,11 +117,58 @@ void IndexList::updateGeometries()
 
 void IndexList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QListView::currentChanged(current, previous);
+    // QListView's own would tell a screen reader of the new entry before the pick has shown its
+    // record: the reader would read the entry with the indicator of the record before. The
+    // pick runs first, and then the reader hears of the entry.
+    QAbstractItemView::currentChanged(current, previous);
     // Beyond the rows laid out so far, the view cannot scroll to it yet.
     m_scrollWhenLaidOut = current.isValid() && !visualRect(current).isValid();
+    m_changingCurrent = true;
+    m_model.setNote(current.row(), m_note);
     if (!m_programmatic && current.isValid())
         emit picked(current.row());
+    m_changingCurrent = false;
+    if (hasFocus())
+        reportCurrentFocus();
+}
+
+void IndexList::setCurrentNote(const QString &note)
+{
+    const bool changed = note != m_note;
+    m_note = note;
+    const int row = selection();
+    m_model.setNote(row, note);
+    // Told while the entry is about to get the focus, it is read with it; told on the entry that
+    // has the focus already, it is said as a change of that entry.
+    if (changed && !m_changingCurrent && row >= 0 && hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        event.setChild(row);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void IndexList::reportCurrentFocus()
+{
+    const int row = selection();
+    if (row < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
+}
+
+void IndexList::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // Qt tells a reader of the list itself once this returns ("list with 3 items"); the entry
+    // the keys will move from is told after it, as a list of a desktop's own does.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                reportCurrentFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void IndexList::keyPressEvent(QKeyEvent *event)

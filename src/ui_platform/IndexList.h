@@ -38,6 +38,10 @@ public:
     // Moves the highlight without running the pick routine.
     void showSelection(int row);
 
+    // What a screen reader hears with the current entry (the record indicator): read with the
+    // entry as it gets the focus, and said at once when it changes on the entry that has it.
+    void setCurrentNote(const QString &note);
+
 signals:
     void picked(int row);
     // A right release over the list, for the window's pop-up menu; it picks nothing.
@@ -47,6 +51,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -56,10 +61,14 @@ private:
     void moveTo(int row);
     // Tells the model the height of one line of the list's font, as the delegate would give it.
     void measureRows();
+    // Tells assistive technology that the current entry has the focus.
+    void reportCurrentFocus();
 
     TitleListModel m_model;
     bool m_programmatic = false;
     bool m_scrollWhenLaidOut = false;
+    bool m_changingCurrent = false;
+    QString m_note;
 };
 
 } // namespace shelfmark

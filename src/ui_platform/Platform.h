@@ -24,8 +24,11 @@ class Platform
 public:
     virtual ~Platform() = default;
 
+    // purpose: what a screen reader names the box by, where its kind alone would not say
+    // ("Delete this record?"); the box is otherwise named by its kind ("Notice", "Question").
     virtual MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                                      MessageIcon icon, MessageButtons buttons) = 0;
+                                      MessageIcon icon, MessageButtons buttons,
+                                      const QString &purpose = QString()) = 0;
     // Shows the dialog modally and returns when it has been hidden; the dialog stays readable.
     virtual int runModal(QDialog &dialog) = 0;
     virtual void beep() = 0;

@@ -11,13 +11,16 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace shelfmark {
 
 MessageAnswer QtPlatform::showMessage(QWidget *parent, const QString &text, const QString &title,
-                                      MessageIcon icon, MessageButtons buttons)
+                                      MessageIcon icon, MessageButtons buttons,
+                                      const QString &purpose)
 {
-    const std::unique_ptr<QMessageBox> box = buildMessageBox(parent, text, title, icon, buttons);
+    const std::unique_ptr<QMessageBox> box =
+        buildMessageBox(parent, text, title, icon, buttons, purpose);
     const int answer = box->exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
@@ -51,6 +54,12 @@ void QtPlatform::showHelp(const QString &keyword)
     if (!m_helpViewer)
         m_helpViewer = std::make_unique<HelpViewer>(HelpViewer::defaultCollectionFile(),
                                                     HelpViewer::defaultAssistantProgram());
+    // The viewer opens on the screen of the window that asked. Only Qt on X11 takes the window's
+    // place from the command line; elsewhere the viewer would refuse the option and not start.
+    const QWidget *asking = QApplication::activeWindow();
+    const QScreen *screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
+    if (screen && QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_helpViewer->setScreenArea(screen->availableGeometry());
     QString reason;
     if (m_helpViewer->showKeyword(keyword, &reason) || m_helpFailureShown)
         return;

@@ -12,7 +12,8 @@ class QtPlatform : public Platform
 {
 public:
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override;
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override;
     int runModal(QDialog &dialog) override;
     void beep() override;
     void setBusyPointer(bool busy) override;

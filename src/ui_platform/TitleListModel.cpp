@@ -28,9 +28,17 @@ QVariant TitleListModel::data(const QModelIndex &index, int role) const
     // reading its title.
     if (role == Qt::SizeHintRole && m_rowSize.isValid())
         return m_rowSize;
+    if (role == Qt::AccessibleDescriptionRole)
+        return index.row() == m_noteRow ? m_note : QString();
     if (role != Qt::DisplayRole)
         return {};
     return title(index.row());
+}
+
+void TitleListModel::setNote(int row, const QString &note)
+{
+    m_noteRow = row;
+    m_note = note;
 }
 
 void TitleListModel::setRowSize(const QSize &size)

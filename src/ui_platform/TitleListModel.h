@@ -47,12 +47,18 @@ public:
     // Titles given as a list, for a list not filled from a file.
     void append(const QStringList &titles);
 
+    // What assistive technology reads with the title of row, as its description (IndexList:
+    // the record indicator, with the current entry).
+    void setNote(int row, const QString &note);
+
 private:
     QString remember(int row, QByteArrayView slot) const;
     void resizeTo(qsizetype rows);
 
     RowReader m_reader;
     QSize m_rowSize;
+    int m_noteRow = -1;
+    QString m_note;
     int m_rows = 0;
     // The rows read since the titles last changed: a row is read once however often it is
     // painted. Only the rows the view asks for come here, and only so many are kept.

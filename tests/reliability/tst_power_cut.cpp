@@ -27,12 +27,13 @@ class MarkingPlatform : public ScriptedPlatform
 {
 public:
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override
     {
         if (text.contains(u"has been updated") || text.contains(u"successful.")
             || text.contains(u"added to BOOK.DAT"))
             doneAt = calls->size();
-        return ScriptedPlatform::showMessage(parent, text, title, icon, buttons);
+        return ScriptedPlatform::showMessage(parent, text, title, icon, buttons, purpose);
     }
     const QList<FileEvent> *calls = nullptr;
     qsizetype doneAt = -1;

@@ -70,12 +70,14 @@ QStringList ScriptedPlatform::messages() const
 }
 
 MessageAnswer ScriptedPlatform::showMessage(QWidget *, const QString &text, const QString &title,
-                                            MessageIcon icon, MessageButtons buttons)
+                                            MessageIcon icon, MessageButtons buttons,
+                                            const QString &purpose)
 {
     const QString description = describe(text, title, icon, buttons);
     m_events.append(description);
     // The box the program would show, made but never opened.
-    const std::unique_ptr<QMessageBox> box = buildMessageBox(nullptr, text, title, icon, buttons);
+    const std::unique_ptr<QMessageBox> box =
+        buildMessageBox(nullptr, text, title, icon, buttons, purpose);
     failOnMarkupLabels(*box, QStringLiteral("message box"));
     if (!m_boxScripts.isEmpty())
         m_boxScripts.dequeue()(*box);

@@ -70,7 +70,8 @@ public:
     static QStringList markupLabels(const QWidget &widget);
 
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override;
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override;
     int runModal(QDialog &dialog) override;
     void beep() override { m_events.append(QStringLiteral("beep")); }
     void setBusyPointer(bool busy) override
