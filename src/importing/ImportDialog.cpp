@@ -10,8 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 
 namespace shelfmark {
@@ -44,6 +46,8 @@ ImportDialog::ImportDialog(Platform &platform, const QString &fileName, Rescan r
                   parent),
       m_fileName(fileName), m_rescan(std::move(reader))
 {
+    // Titled "ShelfMark" as every dialog is; a screen reader hears which one opened.
+    setAccessibleName(QStringLiteral("Import a book list"));
     addHeading(QStringLiteral("lblHeading"), QStringLiteral("Import a book list"),
                QRect(360, 240, 6000, 495));
     lblFound = new PlainLabel(this);
@@ -54,15 +58,20 @@ ImportDialog::ImportDialog(Platform &platform, const QString &fileName, Rescan r
     auto *columnsCaption = new PlainLabel(QStringLiteral("&Columns and their fields:"), this);
     columnsCaption->setObjectName(QStringLiteral("lblColumns"));
     columnsCaption->setGeometry(twipsRect(360, 1200, 3600, 255));
-    tblColumns = new QTableWidget(0, 2, this);
-    tblColumns->setObjectName(QStringLiteral("tblColumns"));
-    tblColumns->setGeometry(twipsRect(360, 1470, 3600, 3600));
-    tblColumns->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Field")});
-    tblColumns->horizontalHeader()->setStretchLastSection(true);
-    tblColumns->verticalHeader()->setVisible(false);
-    tblColumns->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    columnsCaption->setBuddy(tblColumns);
-    nameByCaption(*columnsCaption, *tblColumns);
+    // Each column's name beside its field's box, as plain widgets: a screen reader reaches every
+    // box and hears it by its column, which boxes put into a table's cells would not give it.
+    scrColumns = new QScrollArea(this);
+    scrColumns->setObjectName(QStringLiteral("scrColumns"));
+    scrColumns->setGeometry(twipsRect(360, 1470, 3600, 3600));
+    scrColumns->setWidgetResizable(true);
+    scrColumns->setAccessibleName(QStringLiteral("Columns and their fields"));
+    auto *columns = new QWidget(scrColumns);
+    columns->setObjectName(QStringLiteral("columns"));
+    m_columns = new QGridLayout(columns);
+    m_columns->setColumnStretch(1, 1);
+    m_columns->setRowStretch(0, 0);
+    scrColumns->setWidget(columns);
+    m_columnsCaption = columnsCaption;
 
     auto *previewCaption = new PlainLabel(
         QStringLiteral("&First records as they will be stored (cut values marked):"), this);
@@ -77,6 +86,8 @@ ImportDialog::ImportDialog(Platform &platform, const QString &fileName, Rescan r
     tblPreview->setHorizontalHeaderLabels(headers);
     tblPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblPreview->setWordWrap(false);
+    // Rows are records in the list's order; numbers beside them would only be more to hear.
+    tblPreview->verticalHeader()->setVisible(false);
     previewCaption->setBuddy(tblPreview);
     nameByCaption(*previewCaption, *tblPreview);
 
@@ -145,19 +156,25 @@ void ImportDialog::showScan()
                   .arg(m_fileName, m_scan.encoding, delimiterName(m_scan.delimiter),
                        plural(m_scan.counts.rows, "row", "rows"))
             : m_scan.error);
-    tblColumns->setRowCount(int(m_scan.columnNames.size()));
     const QStringList choices = fieldChoices();
     for (int c = 0; c < m_scan.columnNames.size(); ++c) {
-        auto *name = new QTableWidgetItem(m_scan.columnNames.at(c));
-        tblColumns->setItem(c, 0, name);
-        auto *field = qobject_cast<QComboBox *>(tblColumns->cellWidget(c, 1));
-        if (!field) {
-            field = new QComboBox(tblColumns);
+        if (c == m_fieldBoxes.size()) {
+            auto *caption = new PlainLabel(m_scan.columnNames.at(c), scrColumns->widget());
+            caption->setObjectName(QStringLiteral("lblColumn(%1)").arg(c));
+            auto *field = new QComboBox(scrColumns->widget());
             field->setObjectName(QStringLiteral("cboField(%1)").arg(c));
             field->addItems(choices);
             field->setAccessibleName(
                 QStringLiteral("Field of column %1, %2").arg(c + 1).arg(m_scan.columnNames.at(c)));
-            tblColumns->setCellWidget(c, 1, field);
+            caption->setBuddy(field);
+            m_columns->addWidget(caption, c, 0);
+            m_columns->addWidget(field, c, 1);
+            m_columns->setRowStretch(c, 0);
+            m_columns->setRowStretch(c + 1, 1);
+            if (c == 0)
+                m_columnsCaption->setBuddy(field);
+            m_columnCaptions.append(caption);
+            m_fieldBoxes.append(field);
             connect(field, &QComboBox::currentIndexChanged, this, [this, c](int index) {
                 if (m_filling)
                     return;
@@ -166,8 +183,14 @@ void ImportDialog::showScan()
                 rescan();
             });
         }
+        m_columnCaptions.at(c)->setText(m_scan.columnNames.at(c));
         const std::optional<Field> given = m_scan.fields.value(c);
-        field->setCurrentIndex(given ? int(*given) + 1 : 0);
+        m_fieldBoxes.at(c)->setCurrentIndex(given ? int(*given) + 1 : 0);
+    }
+    // A list read again with fewer columns shows only those.
+    for (qsizetype c = 0; c < m_fieldBoxes.size(); ++c) {
+        m_columnCaptions.at(c)->setVisible(c < m_scan.columnNames.size());
+        m_fieldBoxes.at(c)->setVisible(c < m_scan.columnNames.size());
     }
     tblPreview->setRowCount(int(m_scan.preview.size()));
     for (int r = 0; r < m_scan.preview.size(); ++r) {

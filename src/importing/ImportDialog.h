@@ -7,6 +7,9 @@
 
 class QCheckBox;
 class QPushButton;
+class QComboBox;
+class QGridLayout;
+class QScrollArea;
 class QTableWidget;
 
 namespace shelfmark {
@@ -34,8 +37,13 @@ public:
     // The records shown, at most.
     static constexpr qsizetype PreviewRows = 20;
 
+    // The field each column of the list goes to, in the list's order.
+    const QList<QComboBox *> &fieldBoxes() const { return m_fieldBoxes; }
+    // The list's column names, each the caption of its box.
+    const QList<PlainLabel *> &columnCaptions() const { return m_columnCaptions; }
+
     PlainLabel *lblFound = nullptr;
-    QTableWidget *tblColumns = nullptr;
+    QScrollArea *scrColumns = nullptr;
     QTableWidget *tblPreview = nullptr;
     PlainLabel *lblCounts = nullptr;
     QCheckBox *chkCut = nullptr;
@@ -54,6 +62,10 @@ private:
     Rescan m_rescan;
     ListSettings m_settings;
     ListScan m_scan;
+    PlainLabel *m_columnsCaption = nullptr;
+    QGridLayout *m_columns = nullptr;
+    QList<PlainLabel *> m_columnCaptions;
+    QList<QComboBox *> m_fieldBoxes;
     bool m_import = false;
     bool m_filling = false;
 };

@@ -14,6 +14,7 @@ ProgressDialog::ProgressDialog(const QString &heading, Job job, QWidget *parent)
                   parent),
       m_job(std::move(job))
 {
+    setAccessibleName(heading);
     addHeading(QStringLiteral("lblHeading"), heading, QRect(360, 240, 4680, 495));
     barProgress = new QProgressBar(this);
     barProgress->setObjectName(QStringLiteral("barProgress"));

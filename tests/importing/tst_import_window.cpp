@@ -5,6 +5,7 @@
 
 #include "CatalogueLock.h"
 #include "ImportDialog.h"
+#include "PlainLabel.h"
 #include "ProgressDialog.h"
 #include "Windows1252.h"
 
@@ -150,12 +151,11 @@ void TestImportWindow::addsAListToTheCatalogue()
         for (const QString &pair : mapping) {
             const QString column = pair.section(u'=', 0, 0);
             bool seen = false;
-            for (int row = 0; row < import.tblColumns->rowCount(); ++row) {
-                if (import.tblColumns->item(row, 0)->text() != column)
+            for (qsizetype row = 0; row < import.fieldBoxes().size(); ++row) {
+                if (import.columnCaptions().at(row)->text() != column)
                     continue;
                 seen = true;
-                auto *field = qobject_cast<QComboBox *>(import.tblColumns->cellWidget(row, 1));
-                QCOMPARE(field->currentText(), pair.section(u'=', 1));
+                QCOMPARE(import.fieldBoxes().at(row)->currentText(), pair.section(u'=', 1));
             }
             QVERIFY2(seen, qPrintable(column));
         }
@@ -200,7 +200,7 @@ void TestImportWindow::aChangedMapping()
         QVERIFY(!import.cmdImport->isEnabled());
         QVERIFY2(import.lblFound->text().contains(u"Title"), qPrintable(import.lblFound->text()));
         const auto choose = [&](int column, const QString &field) {
-            auto *box = qobject_cast<QComboBox *>(import.tblColumns->cellWidget(column, 1));
+            QComboBox *box = import.fieldBoxes().at(column);
             box->setCurrentIndex(box->findText(field));
         };
         choose(0, QStringLiteral("Title"));

@@ -12,7 +12,10 @@
 #include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -177,6 +180,9 @@ void walkShown(QWidget &top, QStringList &faults, QHash<QString, QString> &heard
             faults.append(node.path);
     }
     for (const QWidget *widget : top.findChildren<QWidget *>()) {
+        // A table's header is read as its column headers, children of the table's own face.
+        if (qobject_cast<const QHeaderView *>(widget) && reached.contains(widget->parent()))
+            continue;
         if (widget->isVisible() && isWorkedWidget(widget) && !reached.contains(widget))
             faults.append(QStringLiteral("not reached: ") + widget->metaObject()->className() + u' '
                           + widget->objectName());
@@ -458,6 +464,8 @@ void TestAccessibility::everyDialogNamesItsControls_data()
                             << "Question" << QStringList{"Command1=Yes", "Command2=No"};
     QTest::newRow("About") << "frmAbout"
                            << "About" << QStringList();
+    QTest::newRow("Import") << "frmImport"
+                            << "Import a book list" << QStringList{"cmdImport=Import"};
     QTest::newRow("message box") << "message"
                                  << "Notice"
                                  << QStringList{"qt_msgbox_label=This is the first record !"};
@@ -518,7 +526,18 @@ void TestAccessibility::everyDialogNamesItsControls()
         {QStringLiteral("frmPrint"),
          {QStringLiteral("mnuRecordPrint"), QStringLiteral("Command2")}},
         {QStringLiteral("frmAbout"), {QStringLiteral("mnuAboutAbout"), QString()}},
+        {QStringLiteral("frmImport"),
+         {QStringLiteral("mnuFileImport"), QStringLiteral("cmdCancel")}},
     };
+    if (which == QLatin1String("frmImport")) {
+        // The desktop's file dialog answered with a list of one book.
+        const QString list = QDir(h.fixture.folder()).filePath(QStringLiteral("list.csv"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Title,Author\r\nEmma,Jane Austen\r\n");
+        file.close();
+        h.platform.answerFileDialog(list);
+    }
     QString command;
     if (throughCommand.contains(which)) {
         command = throughCommand.value(which).first;
