@@ -1,10 +1,16 @@
 #include "ListPass.h"
 
+#include "IoResult.h"
 #include "ListText.h"
 #include "Windows1252.h"
 
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shelfmark {
 namespace {
@@ -41,8 +47,21 @@ bool ListPass::openAs(const QString &encoding)
     m_file.close();
     m_file.setFileName(m_path);
     const QString name = QFileInfo(m_path).fileName();
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Cannot open %1: %2").arg(name, m_file.errorString());
+    // Only a regular file: a FIFO would hold the open (and the window) until some program wrote
+    // to it, so the file is looked at through a handle that does not wait.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {
+    };
+    const int error = fd < 0                    ? errno
+                      : ::fstat(fd, &info) != 0 ? errno
+                      : S_ISDIR(info.st_mode)   ? EISDIR
+                      : !S_ISREG(info.st_mode)  ? IoResult::NotRegularFile
+                                                : 0;
+    if (error != 0 || !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        m_error = QStringLiteral("Cannot open %1: %2")
+                      .arg(name, error ? IoResult::reasonFor(error) : m_file.errorString());
         return false;
     }
     m_reader.emplace(m_file, encoding, m_settings.options.delimiter);

@@ -17,6 +17,8 @@
 #include <QStringEncoder>
 #include <QTableWidget>
 
+#include <sys/stat.h>
+
 using namespace shelfmark;
 using namespace shelfmark::test;
 
@@ -94,6 +96,8 @@ private slots:
     void duplicatesSkippedOrAdded_data();
     void duplicatesSkippedOrAdded();
     void readOnlyWindowRefusesBeforeAnyDialog();
+    void onlyAFileIsRead_data();
+    void onlyAFileIsRead();
     void exportsAsTheToolWrites_data();
     void exportsAsTheToolWrites();
 };
@@ -327,6 +331,44 @@ void TestImportWindow::readOnlyWindowRefusesBeforeAnyDialog()
     QVERIFY2(events.join(u'\n').contains(u"Cannot add record 4 to BOOK.DAT"),
              qPrintable(events.join(u'\n')));
     QCOMPARE(h.fixture.bytes(), before);
+}
+
+// What the file dialog may give besides a file: a FIFO, which an open would wait on until some
+// program wrote to it, and a folder. The dialog says what it is, offers nothing to add, and
+// the catalogue stays as it was.
+void TestImportWindow::onlyAFileIsRead_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a FIFO") << true << "It is not a regular file but a FIFO, a device or a socket";
+    QTest::newRow("a folder") << false << "Is a directory";
+}
+
+void TestImportWindow::onlyAFileIsRead()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, said);
+    ImportHarness h;
+    h.startWith(kThree);
+    const QByteArray before = h.fixture.bytes();
+    const QString path = QDir(h.fixture.folder()).filePath(QStringLiteral("list.csv"));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir(h.fixture.folder()).mkdir(QStringLiteral("list.csv")));
+    h.platform.answerFileDialog(path);
+    bool shown = false;
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        shown = true;
+        auto &import = static_cast<ImportDialog &>(dialog);
+        QVERIFY2(import.lblFound->text().contains(said), qPrintable(import.lblFound->text()));
+        QVERIFY(!import.cmdImport->isEnabled());
+        QTest::mouseClick(import.cmdCancel, Qt::LeftButton);
+    });
+    h.importFile();
+    QVERIFY(shown);
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(h.platform.pendingAnswers(), 0);
 }
 
 // File > Export...: the file chosen holds, byte for byte, what shelfmark-export writes of the
