@@ -4,6 +4,7 @@
 #include "WindowHarness.h"
 
 #include "CatalogueLock.h"
+#include "FuseVolume.h"
 #include "ImportDialog.h"
 #include "ProgressDialog.h"
 #include "Windows1252.h"
@@ -16,7 +17,9 @@
 #include <QProgressBar>
 #include <QStringEncoder>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace shelfmark;
@@ -100,6 +103,8 @@ private slots:
     void onlyAFileIsRead();
     void exportsAsTheToolWrites_data();
     void exportsAsTheToolWrites();
+    void exportNeverReplacesTheCatalogue_data();
+    void exportNeverReplacesTheCatalogue();
 };
 
 // A Goodreads-shaped and a LibraryThing-shaped file into a catalogue of three: what the dialog
@@ -425,6 +430,63 @@ void TestImportWindow::exportsAsTheToolWrites()
     QVERIFY2(h.platform.messages().value(0).contains(
                  QStringLiteral("3000 records of BOOK.DAT exported to %1.").arg(name)),
              qPrintable(h.platform.messages().value(0)));
+}
+
+// The catalogue under another name than the window's is still the catalogue: reached through
+// a link to its folder, or on a FAT drive, which folds letter case, named in other letters.
+// The export writes nothing over it and says why.
+void TestImportWindow::exportNeverReplacesTheCatalogue_data()
+{
+    QTest::addColumn<bool>("onFat");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("through a link to its folder") << false << "BOOK.DAT";
+    QTest::newRow("in small letters on FAT") << true << "book.dat";
+}
+
+void TestImportWindow::exportNeverReplacesTheCatalogue()
+{
+    QFETCH(bool, onFat);
+    QFETCH(QString, name);
+    QTemporaryDir here;
+    std::optional<FuseVolume> volume;
+    QString folder = here.filePath(QStringLiteral("books"));
+    QString chosen = here.filePath(QStringLiteral("link"));
+    if (onFat) {
+        volume.emplace(FuseVolume::Kind::Vfat);
+        if (!volume->error().isEmpty()) {
+            if (qEnvironmentVariable("CI") == u"true")
+                QFAIL(qPrintable(volume->error()));
+            QSKIP(qPrintable(QStringLiteral("SKIPPED: ") + volume->error()));
+        }
+        folder = chosen = volume->folder();
+    } else {
+        QVERIFY(QDir(here.path()).mkdir(QStringLiteral("books")));
+        QVERIFY(QFile::link(folder, chosen));
+    }
+    const QString catalogue = QDir(folder).filePath(QStringLiteral("BOOK.DAT"));
+    QByteArray before;
+    for (const QString &title : kThree)
+        before += recordBytes(title.toLatin1());
+    {
+        QFile file(catalogue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    {
+        ScriptedPlatform platform;
+        MainWindow window(platform, catalogue);
+        window.load();
+        platform.answerFileDialog(QDir(chosen).filePath(name));
+        platform.answerNext(MessageAnswer::Ok);
+        platform.takeEvents();
+        window.ui().action(QStringLiteral("mnuFileExport"))->trigger();
+        QCOMPARE(platform.messages(),
+                 QStringList{ScriptedPlatform::describe(
+                     QStringLiteral("%1 is not written:\nIt is the catalogue itself.").arg(name),
+                     QStringLiteral("ShelfMark"), MessageIcon::Exclamation, MessageButtons::Ok)});
+        QCOMPARE(platform.pendingAnswers(), 0);
+    }
+    QCOMPARE(fileContents(catalogue), before);
 }
 
 QTEST_MAIN(TestImportWindow)
