@@ -64,6 +64,9 @@ bool ListPass::openAs(const QString &encoding)
                       .arg(name, error ? IoResult::reasonFor(error) : m_file.errorString());
         return false;
     }
+    // A stamp that cannot be taken matches none: the list is then never added unseen.
+    if (SystemFile::stampOf(m_path, m_stamp) != 0)
+        m_stamp = SystemFile::Stamp{{}, -1, 0, 0};
     m_reader.emplace(m_file, encoding, m_settings.options.delimiter);
     m_reader->setLimits(ImportColumns::NameLimit, ImportColumns::ColumnLimit + 1);
     CsvRow header;
@@ -139,6 +142,19 @@ bool ListPass::next(BookRecord &record, QList<RowNote> *notes)
     return false;
 }
 
+bool ListPass::unchangedSince(const SystemFile::Stamp &shown)
+{
+    SystemFile::Stamp now;
+    if (m_stamp.size >= 0 && m_stamp == shown && SystemFile::stampOf(m_path, now) == 0
+        && now == shown)
+        return true;
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("%1 was changed by another program after it was shown. Import "
+                                 "it again to see it as it is now")
+                      .arg(QFileInfo(m_path).fileName());
+    return false;
+}
+
 ListScan scanList(const QString &path, ListSettings &settings, const QSet<QString> &titles,
                   qsizetype previewRows)
 {
@@ -165,6 +181,7 @@ ListScan scanList(const QString &path, ListSettings &settings, const QSet<QStrin
         scan.encoding = pass.encoding();
         scan.delimiter = pass.delimiter();
         scan.counts = pass.counts();
+        scan.stamp = pass.stamp();
         for (qsizetype c = 0; c < pass.columns().count(); ++c) {
             scan.columnNames.append(pass.columns().nameOf(c));
             scan.fields.append(pass.columns().fieldOf(c));

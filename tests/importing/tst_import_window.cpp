@@ -99,6 +99,8 @@ private slots:
     void duplicatesSkippedOrAdded_data();
     void duplicatesSkippedOrAdded();
     void readOnlyWindowRefusesBeforeAnyDialog();
+    void listChangedAfterItWasShownAddsNothing_data();
+    void listChangedAfterItWasShownAddsNothing();
     void onlyAFileIsRead_data();
     void onlyAFileIsRead();
     void exportsAsTheToolWrites_data();
@@ -336,6 +338,52 @@ void TestImportWindow::readOnlyWindowRefusesBeforeAnyDialog()
     QVERIFY2(events.join(u'\n').contains(u"Cannot add record 4 to BOOK.DAT"),
              qPrintable(events.join(u'\n')));
     QCOMPARE(h.fixture.bytes(), before);
+}
+
+// The dialog shows what Import adds. A list another program changes after that (a spreadsheet
+// saving it again, a download still being written) is not added as it now is, unseen, nor
+// half of it: nothing is added, and the message says why.
+void TestImportWindow::listChangedAfterItWasShownAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("changed");
+    QTest::newRow("a row added") << QByteArray("Title\r\nUlysses\r\nWalden\r\nNadja\r\n");
+    QTest::newRow("a title changed, the same length")
+        << QByteArray("Title\r\nUlysses\r\nWaldon\r\n");
+    QTest::newRow("cut short") << QByteArray("Title\r\nUlysses\r\n");
+}
+
+void TestImportWindow::listChangedAfterItWasShownAddsNothing()
+{
+    QFETCH(QByteArray, changed);
+    ImportHarness h;
+    h.startWith(kThree);
+    const QByteArray before = h.fixture.bytes();
+    const QString list = h.writeList("Title\r\nUlysses\r\nWalden\r\n");
+    h.platform.answerFileDialog(list);
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &import = static_cast<ImportDialog &>(dialog);
+        QVERIFY2(import.lblCounts->text().startsWith(u"To add: 2 records"),
+                 qPrintable(import.lblCounts->text()));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(file.write(changed), changed.size());
+        file.close();
+        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+    });
+    h.platform.onNextDialog(runToTheEnd);
+    h.platform.answerNext(MessageAnswer::Ok);
+    h.platform.takeEvents();
+    h.importFile();
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(h.list()->count(), kThree.size());
+    QCOMPARE(h.platform.messages(),
+             QStringList{ScriptedPlatform::describe(
+                 QStringLiteral("No record is added to BOOK.DAT; it is unchanged:\nlist.csv was "
+                                "changed by another program after it was shown. Import it again "
+                                "to see it as it is now."),
+                 QStringLiteral("ShelfMark"), MessageIcon::Exclamation, MessageButtons::Ok)});
+    QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"BOOK.DAT", "list.csv"}));
 }
 
 // What the file dialog may give besides a file: a FIFO, which an open would wait on until some
