@@ -161,6 +161,9 @@ bool openForAppend(Catalogue &catalogue, QTextStream &err)
     }
     if (!opened)
         err << opened.what() << ": " << opened.reason() << '\n';
+    // What the open did with a change a dead run left half made, as the reading jobs say it.
+    if (const IoResult said = catalogue.takeNote(); !said)
+        err << said.what() << ": " << said.reason() << '\n';
     return true;
 }
 

@@ -22,6 +22,33 @@ namespace {
 constexpr qsizetype kPiece = 1 << 20;
 constexpr qint32 kRecordsPerStep = 1024;
 
+// Whether path names the catalogue's file by another name than its own: a link to it or to
+// its folder, another mount of its folder, or on a drive that folds letter case (FAT, exFAT),
+// its name in other letters, which such a drive's FUSE driver gives an inode number of its own.
+bool namesTheCatalogue(const QString &path, const QString &catalogue)
+{
+    const QFileInfo target(SystemFile::finalPath(path));
+    const QFileInfo own(SystemFile::finalPath(catalogue));
+    SystemFile::Stamp targetFile;
+    SystemFile::Stamp ownFile;
+    if (SystemFile::stampOf(target.filePath(), targetFile) != 0
+        || SystemFile::stampOf(own.filePath(), ownFile) != 0)
+        return target.absoluteFilePath() == own.absoluteFilePath();
+    if (targetFile.identity == ownFile.identity)
+        return true;
+    SystemFile::Stamp targetFolder;
+    SystemFile::Stamp ownFolder;
+    if (target.fileName().compare(own.fileName(), Qt::CaseInsensitive) != 0
+        || SystemFile::stampOf(target.absolutePath(), targetFolder) != 0
+        || SystemFile::stampOf(own.absolutePath(), ownFolder) != 0
+        || targetFolder.identity != ownFolder.identity)
+        return false;
+    // The name in other letters is a file of its own only where the folder lists it so.
+    return !QDir(target.absolutePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
+                .contains(target.fileName());
+}
+
 } // namespace
 
 void exportCatalogue(RecordWindow &window)
@@ -40,7 +67,7 @@ void exportCatalogue(RecordWindow &window)
         path += QStringLiteral(".csv");
     const QString name = QFileInfo(path).fileName();
     const QString what = QStringLiteral("%1 is not written").arg(name);
-    if (SystemFile::finalPath(path) == SystemFile::finalPath(catalogue.path())) {
+    if (namesTheCatalogue(path, catalogue.path())) {
         window.report(IoResult::failure(what, QStringLiteral("It is the catalogue itself")));
         return;
     }

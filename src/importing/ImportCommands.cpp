@@ -95,7 +95,11 @@ void importBookList(RecordWindow &window)
                     }
                     return true;
                 },
-                [&](qint64 copied) { return step(copied, total) && pass.error().isEmpty(); });
+                // Up to the rename, the list must be the one the dialog showed.
+                [&](qint64 copied) {
+                    return step(copied, total) && pass.error().isEmpty()
+                           && pass.unchangedSince(dialog.scan().stamp);
+                });
         },
         window.dialogParent());
     platform.runModal(progress);

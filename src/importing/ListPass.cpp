@@ -1,10 +1,16 @@
 #include "ListPass.h"
 
+#include "IoResult.h"
 #include "ListText.h"
 #include "Windows1252.h"
 
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shelfmark {
 namespace {
@@ -41,10 +47,26 @@ bool ListPass::openAs(const QString &encoding)
     m_file.close();
     m_file.setFileName(m_path);
     const QString name = QFileInfo(m_path).fileName();
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Cannot open %1: %2").arg(name, m_file.errorString());
+    // Only a regular file: a FIFO would hold the open (and the window) until some program wrote
+    // to it, so the file is looked at through a handle that does not wait.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {
+    };
+    const int error = fd < 0                    ? errno
+                      : ::fstat(fd, &info) != 0 ? errno
+                      : S_ISDIR(info.st_mode)   ? EISDIR
+                      : !S_ISREG(info.st_mode)  ? IoResult::NotRegularFile
+                                                : 0;
+    if (error != 0 || !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        m_error = QStringLiteral("Cannot open %1: %2")
+                      .arg(name, error ? IoResult::reasonFor(error) : m_file.errorString());
         return false;
     }
+    // A stamp that cannot be taken matches none: the list is then never added unseen.
+    if (SystemFile::stampOf(m_path, m_stamp) != 0)
+        m_stamp = SystemFile::Stamp{{}, -1, 0, 0};
     m_reader.emplace(m_file, encoding, m_settings.options.delimiter);
     m_reader->setLimits(ImportColumns::NameLimit, ImportColumns::ColumnLimit + 1);
     CsvRow header;
@@ -120,6 +142,19 @@ bool ListPass::next(BookRecord &record, QList<RowNote> *notes)
     return false;
 }
 
+bool ListPass::unchangedSince(const SystemFile::Stamp &shown)
+{
+    SystemFile::Stamp now;
+    if (m_stamp.size >= 0 && m_stamp == shown && SystemFile::stampOf(m_path, now) == 0
+        && now == shown)
+        return true;
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("%1 was changed by another program after it was shown. Import "
+                                 "it again to see it as it is now")
+                      .arg(QFileInfo(m_path).fileName());
+    return false;
+}
+
 ListScan scanList(const QString &path, ListSettings &settings, const QSet<QString> &titles,
                   qsizetype previewRows)
 {
@@ -146,6 +181,7 @@ ListScan scanList(const QString &path, ListSettings &settings, const QSet<QStrin
         scan.encoding = pass.encoding();
         scan.delimiter = pass.delimiter();
         scan.counts = pass.counts();
+        scan.stamp = pass.stamp();
         for (qsizetype c = 0; c < pass.columns().count(); ++c) {
             scan.columnNames.append(pass.columns().nameOf(c));
             scan.fields.append(pass.columns().fieldOf(c));

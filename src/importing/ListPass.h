@@ -4,6 +4,7 @@
 #include "CsvTable.h"
 #include "ImportColumns.h"
 #include "ListRows.h"
+#include "SystemFile.h"
 
 #include <QFile>
 #include <QMap>
@@ -69,6 +70,11 @@ public:
     // notes, when given, receives what was done to its values.
     bool next(BookRecord &record, QList<RowNote> *notes = nullptr);
     const ListCounts &counts() const { return m_counts; }
+    // The list as it was opened: which file, how long, when it last changed.
+    const SystemFile::Stamp &stamp() const { return m_stamp; }
+    // Whether the list is still as shown (the stamp of the pass the dialog showed), and was so
+    // when this pass opened it; when not, false with error() saying so.
+    bool unchangedSince(const SystemFile::Stamp &shown);
     // How far the reading has come, in bytes of the file, and the file's size.
     qint64 position() const { return m_file.pos(); }
     qint64 size() const { return m_file.size(); }
@@ -80,6 +86,7 @@ private:
     ListSettings m_settings;
     QSet<QString> m_titles;
     QFile m_file;
+    SystemFile::Stamp m_stamp;
     std::optional<CsvReader> m_reader;
     ImportColumns m_columns;
     ListCounts m_counts;
@@ -99,6 +106,7 @@ struct ListScan {
     ListCounts counts;
     QList<BookRecord> preview;
     QList<QList<Field>> previewCut;
+    SystemFile::Stamp stamp;
 };
 // Reads the whole list once with settings; the encoding found is kept in settings, so that the
 // passes after it read the file alike.

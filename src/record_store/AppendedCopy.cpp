@@ -1,6 +1,5 @@
 #include "AppendedCopy.h"
 
-#include "Journal.h"
 #include "ReplacementFile.h"
 #include "SystemFile.h"
 
@@ -35,11 +34,13 @@ AppendedCopy::Outcome AppendedCopy::run(DataFile &file, qint32 count, qint64 lim
     const int mode = old.permissions();
     if (mode < 0)
         return fail(QStringLiteral("Cannot read the permissions of %1").arg(name), -mode);
-    // A journal left beside the old file would be applied to the new one at the next open.
-    if (const int error = Journal::clearStale(file.path()))
-        return fail(QStringLiteral("Cannot remove %1")
-                        .arg(QFileInfo(Journal::pathFor(file.path())).fileName()),
-                    error);
+    // A journal left beside the old file is finished first: it may hold what makes a torn
+    // record whole, which the copy would otherwise keep torn. Left beside the new file, it
+    // would be applied to that one at the next open.
+    if (const IoResult finished = file.finishBeforeWrite(what.chopped(1)); !finished) {
+        outcome.io = finished;
+        return outcome;
+    }
     // The file as the copy begins: a change made by another program from here on shows in it.
     SystemFile::Stamp before;
     if (const int error = old.stamp(before))

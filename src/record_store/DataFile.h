@@ -150,6 +150,9 @@ public:
     IoResult findRecord(qint32 first, qint32 count, const PartVisitor &visit, qint32 &found) const;
     // How many parts findRecord() reads records first to count in.
     static int partsFor(qint32 first, qint32 count);
+    // Before a write, or a copy that takes the file's name: a journal found beside the file is
+    // finished or dropped; a failure (with what first) when something stays at its name.
+    IoResult finishBeforeWrite(const QString &what);
 
 private:
     // Reads records first to count in blocks; visit(number of the block's first record, bytes,
@@ -161,9 +164,6 @@ private:
     template <typename ReadPart>
     static void inParts(qint32 first, qint32 count, int parts, ReadPart &&readPart);
     IoResult refusedWrite(qint64 number) const;
-    // Before a write: a journal found beside the file is finished or dropped; a failure (with
-    // what first) when something stays at its name.
-    IoResult finishBeforeWrite(const QString &what);
     IoResult writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                            const QString &what);
     int undoWrite(qint64 start, qint64 written, const QByteArray &old, qint64 oldLength);

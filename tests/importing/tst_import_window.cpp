@@ -4,6 +4,7 @@
 #include "WindowHarness.h"
 
 #include "CatalogueLock.h"
+#include "FuseVolume.h"
 #include "ImportDialog.h"
 #include "PlainLabel.h"
 #include "ProgressDialog.h"
@@ -17,6 +18,10 @@
 #include <QProgressBar>
 #include <QStringEncoder>
 #include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
@@ -95,8 +100,14 @@ private slots:
     void duplicatesSkippedOrAdded_data();
     void duplicatesSkippedOrAdded();
     void readOnlyWindowRefusesBeforeAnyDialog();
+    void listChangedAfterItWasShownAddsNothing_data();
+    void listChangedAfterItWasShownAddsNothing();
+    void onlyAFileIsRead_data();
+    void onlyAFileIsRead();
     void exportsAsTheToolWrites_data();
     void exportsAsTheToolWrites();
+    void exportNeverReplacesTheCatalogue_data();
+    void exportNeverReplacesTheCatalogue();
 };
 
 // A Goodreads-shaped and a LibraryThing-shaped file into a catalogue of three: what the dialog
@@ -329,6 +340,90 @@ void TestImportWindow::readOnlyWindowRefusesBeforeAnyDialog()
     QCOMPARE(h.fixture.bytes(), before);
 }
 
+// The dialog shows what Import adds. A list another program changes after that (a spreadsheet
+// saving it again, a download still being written) is not added as it now is, unseen, nor
+// half of it: nothing is added, and the message says why.
+void TestImportWindow::listChangedAfterItWasShownAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("changed");
+    QTest::newRow("a row added") << QByteArray("Title\r\nUlysses\r\nWalden\r\nNadja\r\n");
+    QTest::newRow("a title changed, the same length")
+        << QByteArray("Title\r\nUlysses\r\nWaldon\r\n");
+    QTest::newRow("cut short") << QByteArray("Title\r\nUlysses\r\n");
+}
+
+void TestImportWindow::listChangedAfterItWasShownAddsNothing()
+{
+    QFETCH(QByteArray, changed);
+    ImportHarness h;
+    h.startWith(kThree);
+    const QByteArray before = h.fixture.bytes();
+    const QString list = h.writeList("Title\r\nUlysses\r\nWalden\r\n");
+    h.platform.answerFileDialog(list);
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        auto &import = static_cast<ImportDialog &>(dialog);
+        QVERIFY2(import.lblCounts->text().startsWith(u"To add: 2 records"),
+                 qPrintable(import.lblCounts->text()));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(file.write(changed), changed.size());
+        file.close();
+        QTest::mouseClick(import.cmdImport, Qt::LeftButton);
+    });
+    h.platform.onNextDialog(runToTheEnd);
+    h.platform.answerNext(MessageAnswer::Ok);
+    h.platform.takeEvents();
+    h.importFile();
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(h.list()->count(), kThree.size());
+    QCOMPARE(h.platform.messages(),
+             QStringList{ScriptedPlatform::describe(
+                 QStringLiteral("No record is added to BOOK.DAT; it is unchanged:\nlist.csv was "
+                                "changed by another program after it was shown. Import it again "
+                                "to see it as it is now."),
+                 QStringLiteral("ShelfMark"), MessageIcon::Exclamation, MessageButtons::Ok)});
+    QCOMPARE(QDir(h.fixture.folder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"BOOK.DAT", "list.csv"}));
+}
+
+// What the file dialog may give besides a file: a FIFO, which an open would wait on until some
+// program wrote to it, and a folder. The dialog says what it is, offers nothing to add, and
+// the catalogue stays as it was.
+void TestImportWindow::onlyAFileIsRead_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a FIFO") << true << "It is not a regular file but a FIFO, a device or a socket";
+    QTest::newRow("a folder") << false << "Is a directory";
+}
+
+void TestImportWindow::onlyAFileIsRead()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, said);
+    ImportHarness h;
+    h.startWith(kThree);
+    const QByteArray before = h.fixture.bytes();
+    const QString path = QDir(h.fixture.folder()).filePath(QStringLiteral("list.csv"));
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir(h.fixture.folder()).mkdir(QStringLiteral("list.csv")));
+    h.platform.answerFileDialog(path);
+    bool shown = false;
+    h.platform.onNextDialog([&](QDialog &dialog) {
+        shown = true;
+        auto &import = static_cast<ImportDialog &>(dialog);
+        QVERIFY2(import.lblFound->text().contains(said), qPrintable(import.lblFound->text()));
+        QVERIFY(!import.cmdImport->isEnabled());
+        QTest::mouseClick(import.cmdCancel, Qt::LeftButton);
+    });
+    h.importFile();
+    QVERIFY(shown);
+    QCOMPARE(h.fixture.bytes(), before);
+    QCOMPARE(h.platform.pendingAnswers(), 0);
+}
+
 // File > Export...: the file chosen holds, byte for byte, what shelfmark-export writes of the
 // catalogue; a file already there is replaced whole, and Cancel leaves it as it was.
 void TestImportWindow::exportsAsTheToolWrites_data()
@@ -383,6 +478,63 @@ void TestImportWindow::exportsAsTheToolWrites()
     QVERIFY2(h.platform.messages().value(0).contains(
                  QStringLiteral("3000 records of BOOK.DAT exported to %1.").arg(name)),
              qPrintable(h.platform.messages().value(0)));
+}
+
+// The catalogue under another name than the window's is still the catalogue: reached through
+// a link to its folder, or on a FAT drive, which folds letter case, named in other letters.
+// The export writes nothing over it and says why.
+void TestImportWindow::exportNeverReplacesTheCatalogue_data()
+{
+    QTest::addColumn<bool>("onFat");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("through a link to its folder") << false << "BOOK.DAT";
+    QTest::newRow("in small letters on FAT") << true << "book.dat";
+}
+
+void TestImportWindow::exportNeverReplacesTheCatalogue()
+{
+    QFETCH(bool, onFat);
+    QFETCH(QString, name);
+    QTemporaryDir here;
+    std::optional<FuseVolume> volume;
+    QString folder = here.filePath(QStringLiteral("books"));
+    QString chosen = here.filePath(QStringLiteral("link"));
+    if (onFat) {
+        volume.emplace(FuseVolume::Kind::Vfat);
+        if (!volume->error().isEmpty()) {
+            if (qEnvironmentVariable("CI") == u"true")
+                QFAIL(qPrintable(volume->error()));
+            QSKIP(qPrintable(QStringLiteral("SKIPPED: ") + volume->error()));
+        }
+        folder = chosen = volume->folder();
+    } else {
+        QVERIFY(QDir(here.path()).mkdir(QStringLiteral("books")));
+        QVERIFY(QFile::link(folder, chosen));
+    }
+    const QString catalogue = QDir(folder).filePath(QStringLiteral("BOOK.DAT"));
+    QByteArray before;
+    for (const QString &title : kThree)
+        before += recordBytes(title.toLatin1());
+    {
+        QFile file(catalogue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    {
+        ScriptedPlatform platform;
+        MainWindow window(platform, catalogue);
+        window.load();
+        platform.answerFileDialog(QDir(chosen).filePath(name));
+        platform.answerNext(MessageAnswer::Ok);
+        platform.takeEvents();
+        window.ui().action(QStringLiteral("mnuFileExport"))->trigger();
+        QCOMPARE(platform.messages(),
+                 QStringList{ScriptedPlatform::describe(
+                     QStringLiteral("%1 is not written:\nIt is the catalogue itself.").arg(name),
+                     QStringLiteral("ShelfMark"), MessageIcon::Exclamation, MessageButtons::Ok)});
+        QCOMPARE(platform.pendingAnswers(), 0);
+    }
+    QCOMPARE(fileContents(catalogue), before);
 }
 
 QTEST_MAIN(TestImportWindow)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cstdio>
@@ -329,6 +330,7 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked_data()
     QTest::addColumn<QString>("command");
     QTest::newRow("delete") << "mnuRecordDelete";
     QTest::newRow("restore") << "mnuFileRestore";
+    QTest::newRow("import") << "mnuFileImport";
 }
 
 // The window's replacement of the catalogue is held at its rename, and a second window started
@@ -348,6 +350,12 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
         QStringLiteral("tst_second_window (process %1)").arg(QCoreApplication::applicationPid());
     const QString refused = heldMessage(us).replace(u'\n', u' ');
 
+    // The import's list lies outside the catalogue's folder.
+    QTemporaryFile list;
+    QVERIFY(list.open());
+    list.write("Title\r\nImported\r\n");
+    list.close();
+
     QString atRename;
     QString afterRename;
     {
@@ -364,6 +372,15 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
             return 0;
         });
         h.platform.answerNext(MessageAnswer::Yes);
+        if (command == u"mnuFileImport") {
+            h.platform.answerFileDialog(list.fileName());
+            h.platform.onNextDialog([](QDialog &dialog) {
+                QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdImport")),
+                                  Qt::LeftButton);
+            });
+            h.platform.onNextDialog(
+                [](QDialog &dialog) { QTRY_VERIFY(dialog.property("finished").toBool()); });
+        }
         h.action(command)->trigger();
     }
     QCOMPARE(atRename, refused);

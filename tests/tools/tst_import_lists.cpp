@@ -36,6 +36,7 @@ private slots:
     void everyHelpExampleRuns();
     void appendToACatalogue_data();
     void appendToACatalogue();
+    void appendSaysWhatItsOpenFinished();
 };
 
 namespace {
@@ -523,6 +524,27 @@ void TestImportLists::appendToACatalogue()
         titles.append(record.first());
     QCOMPARE(titles, old + added);
     QVERIFY(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden).size() == 2);
+}
+
+// A change a dead run left half made is finished as --append opens the catalogue, and what was
+// done with it is said on standard error, as the reading jobs say it.
+void TestImportLists::appendSaysWhatItsOpenFinished()
+{
+    CatalogueFixture fixture;
+    QVERIFY(writeList(fixture, listFile(QStringLiteral("goodreads.csv"))));
+    fixture.writeTitles({"One", "Two", "Three"});
+    // Torn: its write never began.
+    writeJournal(fixture, QByteArray("SMJRNL02") + QByteArray(20, '\0'));
+    const ToolRun run =
+        runTool(fixture.folder(), QStringList{"--from-csv", "list.csv", "--append", "BOOK.DAT"});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(u"BOOK.DAT: 3 records added after its 3; it holds 6"),
+             qPrintable(run.out));
+    QVERIFY2(run.err.contains(u"A change to BOOK.DAT was cut short, by a power cut or a crash, "
+                              u"before it was stored: It had not been reported as done"),
+             qPrintable(run.err));
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"BOOK.DAT", "list.csv"}));
 }
 
 QTEST_APPLESS_MAIN(TestImportLists)
