@@ -7,6 +7,12 @@
 //        bench_browse --make RECORDS PATH   writes such a catalogue to PATH
 //        bench_browse --start PATH          opens PATH, paints the window once and ends, to be
 //                                           timed as a whole process from outside
+//        bench_browse --settled PATH        the same, ending only once the window has done what
+//                                           it reads after its first paint (the title hashes and
+//                                           the sorted order), for the peak memory of a whole run
+// Goals (bench/run.sh, whole process): start at 1 000 000 records within 1.5 times the start at
+// 10 000, peak memory at 1 000 000 records 60 MB or less; Next, Last and a pick the same at
+// every size.
 
 #include "BenchSupport.h"
 #include "BookRecord.h"
@@ -61,11 +67,13 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QtPlatform platform;
-    if (mode == QStringLiteral("--start") && argc == 3) {
+    if ((mode == QStringLiteral("--start") || mode == QStringLiteral("--settled")) && argc == 3) {
         MainWindow window(platform, QString::fromLocal8Bit(argv[2]));
         window.load();
         window.showMaximized();
         QApplication::processEvents();
+        while (mode == QStringLiteral("--settled") && window.readingTitlesWhenIdle())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         return 0;
     }
     const int records = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -83,6 +91,11 @@ int main(int argc, char *argv[])
     window.repaint();
     QApplication::processEvents();
     const double startup = elapsedMs(timer);
+    // The steps are timed as a user meets them, in a window that has done what it reads once
+    // idle (the title hashes, the sorted order): that takes this long from the start.
+    while (window.readingTitlesWhenIdle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double settled = elapsedMs(timer);
 
     const MainWindowUi &ui = window.ui();
     QAction *next = ui.action(QStringLiteral("mnuRecordNext"));
@@ -111,9 +124,10 @@ int main(int argc, char *argv[])
     struct rusage usage {
     };
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%8d records  startup %7.1f ms  next %6.2f ms  previous %6.2f ms  last %6.2f ms"
-                "  first %6.2f ms  pick %6.2f ms  peak memory %6.1f MB\n",
-                records, startup, median(nexts), median(previouses), median(lasts), median(firsts),
-                median(picks), usage.ru_maxrss / 1024.0);
+    std::printf("%8d records  startup %7.1f ms (idle work done %7.1f ms)  next %6.2f ms"
+                "  previous %6.2f ms  last %6.2f ms  first %6.2f ms  pick %6.2f ms"
+                "  peak memory %6.1f MB\n",
+                records, startup, settled, median(nexts), median(previouses), median(lasts),
+                median(firsts), median(picks), usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -1,6 +1,9 @@
 // Measures the finding commands on a catalogue of N records made on the fly: a search that
-// finds nothing, to its final message; the sorted index and the display by type (a type held
-// by one record in ten) until the title list shows; the go-to dialog until it shows.
+// finds nothing, to its final message; the sorted index (its first open, then the opens after
+// it while the file stays as it was) and the display by type (a type held by one record in ten)
+// until the title list shows; the go-to dialog until it shows. The window is left idle first,
+// as a user finds it, for what it reads once it is drawn.
+// Goal: the sorted index's first open at 1 000 000 records within 100 ms.
 // Usage: bench_finding RECORDS [REPEATS]
 
 #include "ScriptedPlatform.h"
@@ -60,6 +63,8 @@ int main(int argc, char *argv[])
     window.load();
     window.showMaximized();
     QApplication::processEvents();
+    while (window.readingTitlesWhenIdle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QElapsedTimer timer;
 
     std::vector<double> searches, sorts, types, gotos;
@@ -96,9 +101,13 @@ int main(int argc, char *argv[])
         window.ui().action(QStringLiteral("mnuRecordGoto"))->trigger();
         gotos.push_back(ms);
     }
-    std::printf("%8d records  search (none found) %7.1f ms  sorted index %7.1f ms  by type %7.1f ms"
-                "  go-to dialog %7.1f ms  (record %d shown)\n",
-                records, median(searches), median(sorts), median(types), median(gotos),
+    const double firstSort = sorts.front();
+    sorts.erase(sorts.begin());
+    if (sorts.empty())
+        sorts.push_back(firstSort);
+    std::printf("%8d records  search (none found) %7.1f ms  sorted index %7.1f ms first, %7.1f ms"
+                " again  by type %7.1f ms  go-to dialog %7.1f ms  (record %d shown)\n",
+                records, median(searches), firstSort, median(sorts), median(types), median(gotos),
                 window.currentRecord());
     return 0;
 }

@@ -38,6 +38,10 @@ measure() {
 echo "shelfmark-export, $count records ($(du -m "$work/in.csv" | cut -f1) MB of CSV), best of 3"
 "$tool" --from-csv "$work/in.csv" "$work/BOOK.DAT" > /dev/null
 measure --from-csv "$tool" --from-csv "$work/in.csv" "$work/NEW.DAT"
+# The same rows after the three records of a catalogue: all of them or none, in one replacement.
+head -c 2997 "$work/BOOK.DAT" > "$work/three.dat"
+measure --append sh -c 'cp "$1" "$2" && exec "$3" --from-csv "$4" --append "$2"' sh \
+    "$work/three.dat" "$work/APPEND.DAT" "$tool" "$work/in.csv"
 measure --csv "$tool" "$work/BOOK.DAT" --csv
 measure --json "$tool" "$work/BOOK.DAT" --json
 measure --check "$tool" "$work/BOOK.DAT" --check

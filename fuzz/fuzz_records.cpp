@@ -123,18 +123,18 @@ void checkFile(QByteArrayView bytes)
     }
 }
 
-QList<tools::CsvRow> csvRows(const QByteArray &bytes, const QString &encoding,
-                             std::optional<QChar> delimiter, bool *sound, qsizetype valueLimit = -1,
-                             qsizetype valuesLimit = -1)
+QList<CsvRow> csvRows(const QByteArray &bytes, const QString &encoding,
+                      std::optional<QChar> delimiter, bool *sound, qsizetype valueLimit = -1,
+                      qsizetype valuesLimit = -1)
 {
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
-    tools::CsvReader reader(device, encoding, delimiter);
+    CsvReader reader(device, encoding, delimiter);
     if (valueLimit >= 0)
         reader.setLimits(valueLimit, valuesLimit);
-    QList<tools::CsvRow> rows;
-    tools::CsvRow row;
+    QList<CsvRow> rows;
+    CsvRow row;
     int line = 0;
     while (reader.next(row)) {
         check(row.line > line && !row.values.isEmpty(), "rows in order");
@@ -153,15 +153,15 @@ void checkCsv(const QByteArray &bytes)
         for (const std::optional<QChar> delimiter :
              {std::optional<QChar>(), std::optional<QChar>(u';')}) {
             bool sound = false;
-            const QList<tools::CsvRow> rows =
+            const QList<CsvRow> rows =
                 csvRows(bytes, QString::fromLatin1(encoding), delimiter, &sound);
             // A row of one empty value writes as an empty line, which is no row.
             QByteArray again = "\r\n";
             QList<QStringList> expected;
-            for (const tools::CsvRow &row : rows) {
+            for (const CsvRow &row : rows) {
                 if (row.values == QStringList{QString()})
                     continue;
-                tools::appendCsvRow(again, row.values);
+                appendCsvRow(again, row.values);
                 // UTF-8 holds no lone surrogate (UTF-16 input may): it is written as "?".
                 // A value that begins with U+FEFF keeps it: only the file's first bytes are a BOM.
                 QStringList written;
@@ -172,7 +172,7 @@ void checkCsv(const QByteArray &bytes)
                 expected.append(written);
             }
             bool soundAgain = false;
-            const QList<tools::CsvRow> reread = csvRows(again, QString(), u',', &soundAgain);
+            const QList<CsvRow> reread = csvRows(again, QString(), u',', &soundAgain);
             check(soundAgain, "written CSV reads");
             check(reread.size() == expected.size(), "written CSV row count");
             for (qsizetype i = 0; i < reread.size(); ++i)
@@ -183,16 +183,16 @@ void checkCsv(const QByteArray &bytes)
     // Within limits, the reader keeps the start of what it reads without them, and counts
     // the rest.
     bool sound = false;
-    const QList<tools::CsvRow> whole = csvRows(bytes, QString(), std::nullopt, &sound);
+    const QList<CsvRow> whole = csvRows(bytes, QString(), std::nullopt, &sound);
     bool limitedSound = false;
     constexpr qsizetype valueLimit = 5;
     constexpr qsizetype valuesLimit = 3;
-    const QList<tools::CsvRow> limited =
+    const QList<CsvRow> limited =
         csvRows(bytes, QString(), std::nullopt, &limitedSound, valueLimit, valuesLimit);
     check(limited.size() == whole.size() && limitedSound == sound, "limited rows");
     for (qsizetype i = 0; i < limited.size(); ++i) {
-        const tools::CsvRow &kept = limited.at(i);
-        const tools::CsvRow &all = whole.at(i);
+        const CsvRow &kept = limited.at(i);
+        const CsvRow &all = whole.at(i);
         check(kept.count == all.values.size() && kept.quoted == all.quoted, "limited count");
         check(kept.values.size() == std::min(all.values.size(), valuesLimit), "limited values");
         for (qsizetype v = 0; v < kept.values.size(); ++v)

@@ -9,30 +9,33 @@ cmake_minimum_required(VERSION 3.25)
 set(layers_durable durable)
 set(layers_record_store record_store durable)
 set(layers_title_order title_order record_store durable)
+set(layers_book_lists book_lists title_order record_store durable)
 set(layers_ui_platform ui_platform record_store durable)
 set(layers_services services ui_platform record_store durable)
 set(layers_finding finding title_order services ui_platform record_store durable)
 set(layers_printing printing services ui_platform record_store durable)
-set(layers_main_window main_window finding printing title_order services ui_platform
-    record_store durable)
-set(layers_app app main_window finding printing title_order services ui_platform record_store
-    durable)
-set(layers_tools tools title_order record_store durable)
+set(layers_importing importing book_lists title_order services ui_platform record_store durable)
+set(layers_main_window main_window finding printing importing book_lists title_order services
+    ui_platform record_store durable)
+set(layers_app app main_window finding printing importing book_lists title_order services
+    ui_platform record_store durable)
+set(layers_tools tools book_lists title_order record_store durable)
 set(layers_test_core support/core record_store durable)
-set(layers_test_tools tools support/core title_order record_store durable)
-set(layers_test_window support/window support/core app main_window finding printing title_order
-    services ui_platform record_store durable)
+set(layers_test_tools tools book_lists support/core title_order record_store durable)
+set(layers_test_window support/window support/core app main_window finding printing importing
+    book_lists title_order services ui_platform record_store durable)
 
 # Folder -> the Qt modules it may use.
 set(qt_durable QtCore)
 set(qt_record_store QtCore)
 set(qt_title_order QtCore)
+set(qt_book_lists QtCore)
 set(qt_tools QtCore)
 set(qt_test_core QtCore QtTest)
 set(qt_test_tools QtCore QtTest)
 set(qt_ui_platform QtCore QtGui QtWidgets QtPrintSupport)
 set(qt_upper QtCore QtGui QtWidgets QtPrintSupport QtSvg)
-foreach(layer services finding printing main_window app)
+foreach(layer services finding printing importing main_window app)
     set(qt_${layer} ${qt_upper})
 endforeach()
 set(qt_test_window ${qt_upper} QtTest QtHelp)
@@ -65,8 +68,8 @@ function(folder_path folder out_var)
     endif()
 endfunction()
 
-set(all_folders durable record_store title_order ui_platform services finding printing main_window
-    app tools support/core support/window)
+set(all_folders durable record_store title_order book_lists ui_platform services finding printing
+    importing main_window app tools support/core support/window)
 
 file(GLOB_RECURSE sources
     ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libicu-dev qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools assistant-qt6 qt6-svg-dev
   libqt6svg6
   g++ cmake ninja-build clang-format xvfb xauth xdotool fonts-liberation fonts-liberation2 poppler-utils
-  dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi
+  dbus-daemon libglib2.0-bin at-spi2-core python3-pyatspi orca openbox
   cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
   appstream desktop-file-utils dpkg-dev lintian file librsvg2-bin help2man
   shared-mime-info xdg-utils libfile-mimeinfo-perl

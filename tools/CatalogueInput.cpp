@@ -58,11 +58,6 @@ QString CatalogueInput::partialRecordNote() const
         .arg(BookRecord::Size - rest);
 }
 
-QString fieldValue(const BookRecord &record, Field field)
-{
-    return decodeWindows1252(trimTrailingSpaces(record.rawField(field)));
-}
-
 bool forEachRecord(const QString &path, QTextStream &err,
                    const std::function<bool(const BookRecord &)> &visit)
 {

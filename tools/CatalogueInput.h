@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookRecord.h"
+#include "CatalogueText.h"
 #include "RecordReader.h"
 
 #include <QFile>
@@ -43,10 +44,6 @@ private:
 // did is said on err. False when it could not be finished (the reason on err): the file may
 // hold a torn record, and is not read.
 bool finishCutShortChange(const QString &path, QTextStream &err);
-
-// The field as stored, padding dropped: the bytes as they are, so that importing the text
-// gives back the same bytes.
-QString fieldValue(const BookRecord &record, Field field);
 
 // Walks every record, stopping early when visit returns false; false (with the reason on
 // err) when the file cannot be read. A partial record at the end is a warning on err.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImportColumns.h"
+
 #include <QChar>
 #include <QIODevice>
 #include <QList>
@@ -25,15 +27,10 @@ int exportJson(const QString &path, QIODevice &out, QTextStream &err);
 // end. ExitDamaged when there is either.
 int checkCatalogue(const QString &path, QTextStream &out, QTextStream &err);
 
-struct ImportOptions {
-    bool cutLongFields = false; // else a field longer than its width refuses the record
+struct ImportOptions : ListOptions {
     bool replaceExisting = false;
-    bool replaceUnstorable = false; // else a character outside Windows-1252 refuses the record
-    bool ignoreUnknown = false;     // else a column that is no field refuses the import
-    QString encoding;               // empty: UTF-8, or what a byte order mark says
-    std::optional<QChar> delimiter; // none: taken from the header row
-    // --map COLUMN=FIELD, in the order given: the header name and the field (or "-").
-    QList<std::pair<QString, QString>> maps;
+    // Adds the records at the end of the catalogue at outPath instead, all or none.
+    bool append = false;
 };
 
 // Writes a new catalogue at outPath from a CSV (or "-", standard input) such as exportCsv

@@ -1,17 +1,17 @@
 // shelfmark-export --from-csv: a new catalogue from a CSV, its columns known by their headers.
+#include "Catalogue.h"
 #include "CatalogueTool.h"
 #include "CsvTable.h"
-#include "FieldNames.h"
-#include "FieldRule.h"
 #include "ImportColumns.h"
-#include "KnownColumns.h"
+#include "ListRows.h"
 #include "NewCatalogue.h"
+#include "ReplacementFile.h"
+#include "SystemFile.h"
 #include "ToolSupport.h"
-#include "Windows1252.h"
 
 #include <QFile>
 
-#include <algorithm>
+#include <optional>
 
 namespace shelfmark::tools {
 namespace {
@@ -22,158 +22,149 @@ constexpr qsizetype kRecordsPerPiece = kPieceSize / BookRecord::Size;
 // counts: what the reader keeps of a value, so that one never closed cannot fill memory.
 constexpr qsizetype kValueLimit = 8 * 1024;
 
-// The first character of text that Windows-1252 cannot hold, or a null QString.
-QString unstorableCharacter(const QString &text, const QByteArray &encoded)
+// The report on standard output and the messages on standard error, each line written whole
+// and in the order it was said, whatever the two streams are joined to: standard output is
+// written at once, after what standard error holds.
+class Report
 {
-    if (!encoded.contains('?'))
-        return QString();
-    const QString stored = decodeWindows1252(encoded);
-    for (qsizetype i = 0, j = 0; i < text.size(); ++i, ++j) {
-        const bool pair =
-            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        if (stored[j] != text[i])
-            return text.mid(i, pair ? 2 : 1);
-        i += pair ? 1 : 0;
+public:
+    Report(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+    void say(const QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        m_err.flush();
+        m_out << text;
+        m_out.flush();
     }
-    return QString();
+    QTextStream &err() { return m_err; }
+
+private:
+    QTextStream &m_out;
+    QTextStream &m_err;
+};
+
+// What the tool adds to a note: the option that would have let the row in.
+QString hintFor(const RowNote &note)
+{
+    switch (note.kind) {
+    case RowNote::Kind::Unstorable: return QStringLiteral(" (--replace stores it as \"?\")");
+    case RowNote::Kind::UnderNoHeader:
+        return QStringLiteral(" (--ignore-unknown leaves such values out)");
+    default: return QString();
+    }
 }
 
-QString described(const QString &character)
+// The rows of the list made records, a piece at a time, with every message said as it comes.
+class RecordPump
 {
-    const char32_t code = character.size() == 2
-                              ? QChar::surrogateToUcs4(character.at(0), character.at(1))
-                              : character.at(0).unicode();
-    return QStringLiteral("\"%1\" (U+%2)")
-        .arg(shown(character),
-             QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
-}
+public:
+    RecordPump(CsvReader &reader, const ImportColumns &columns, const ImportOptions &options,
+               QTextStream &err)
+        : m_reader(reader), m_columns(columns), m_options(options), m_err(err)
+    {}
 
-// text in NFC: text itself, or the composed form kept in storage. NFC changes nothing in text
-// without a combining mark or a character that composes, all of which lie from U+0300 up.
-const QString &composed(const QString &text, QString &storage)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x300) {
-            storage = text.normalized(QString::NormalizationForm_C);
-            return storage;
+    // Appends the next records to piece; false at the end of the rows. Once a row is refused,
+    // the rest are read for their messages only.
+    bool next(QByteArray &piece)
+    {
+        while (piece.size() < kRecordsPerPiece * BookRecord::Size) {
+            if (!m_reader.next(m_row)) {
+                m_finished = true;
+                return false;
+            }
+            take(piece);
         }
-    }
-    return text;
-}
-
-// What became of a row besides being a record.
-enum class RowShape { Record, Empty, Short };
-
-// Whether every value of the row is empty and none is quoted: a row of delimiters only, as
-// spreadsheets leave below the data (--csv quotes the first value of an empty record).
-bool isEmptyRow(const CsvRow &row)
-{
-    return !row.quoted && row.cut.isEmpty()
-           && std::all_of(row.values.cbegin(), row.values.cend(),
-                          [](const QString &value) { return value.isEmpty(); });
-}
-
-// The value field takes from the row: the first of its columns that is not empty, as people's
-// files hold it (asStored); column is set to where it came from, or -1.
-QString valueFor(const CsvRow &row, const ImportColumns &columns, Field field, qsizetype &column)
-{
-    column = -1;
-    for (const qsizetype c : columns.sourcesOf(field)) {
-        if (c >= row.values.size())
-            continue;
-        QString value = asStored(field, row.values.at(c));
-        if (!value.isEmpty() || column < 0) {
-            column = c;
-            if (!value.isEmpty())
-                return value;
-        }
-    }
-    return QString();
-}
-
-// A record from one row; false (with the reasons on err) when the row breaks a rule.
-bool recordFromRow(const CsvRow &row, qint64 number, const ImportColumns &columns,
-                   const ImportOptions &options, BookRecord &record, RowShape &shape,
-                   QTextStream &err)
-{
-    shape = RowShape::Record;
-    if (isEmptyRow(row)) {
-        shape = RowShape::Empty;
         return true;
     }
-    if (row.count > columns.count()) {
-        err << "record " << number << " (line " << row.line << "): " << row.count
-            << " values where the header has " << columns.count() << "; not written\n";
-        return false;
-    }
-    if (row.count < columns.count())
-        shape = RowShape::Short;
-    record.clear();
-    bool sound = true;
-    for (qsizetype c = 0; c < row.values.size(); ++c) {
-        if (columns.isUnnamed(c) && !row.values.at(c).isEmpty() && !options.ignoreUnknown) {
-            err << "record " << number << " (line " << row.line << ", column " << c + 1
-                << "): a value under no header; not written\n";
-            sound = false;
+    bool finished() const { return m_finished; }
+    // Whether every row made a record.
+    bool sound() const { return m_refused == 0 && m_reader.error().isEmpty(); }
+
+    qint64 written = 0;
+    qint64 emptyRows = 0;
+    qint64 shortRows = 0;
+    qint64 notTypes = 0;
+    bool cutWouldHelp = false;
+    qint64 refused() const { return m_refused; }
+
+private:
+    void take(QByteArray &piece)
+    {
+        const RowShape shape = recordFromRow(m_row, m_columns, m_options, m_record, m_notes);
+        if (shape == RowShape::Empty) {
+            ++emptyRows;
+            return;
         }
-    }
-    for (const FieldNames &names : kFieldNames) {
-        const Field field = names.field;
-        qsizetype c = -1;
-        const QString found = valueFor(row, columns, field, c);
-        if (c < 0)
-            continue;
-        // Only a message needs it: made on demand, it costs nothing on the common path.
-        const auto where = [&] {
-            return QStringLiteral("record %1 (line %2, column %3)")
-                .arg(number)
-                .arg(row.line)
-                .arg(c + 1);
-        };
-        const int width = fieldWidth(field);
-        const auto cut = std::find_if(row.cut.cbegin(), row.cut.cend(),
-                                      [&](const auto &entry) { return entry.first == c; });
-        if (cut != row.cut.cend() && !options.cutLongFields) {
-            err << where() << ": " << columnName(field) << " is " << cut->second
-                << " characters, more than its " << width << " bytes; not written\n";
-            sound = false;
-            continue;
-        }
-        QString composedValue;
-        const QString &value = composed(found, composedValue);
-        QByteArray encoded = encodeWindows1252(value);
-        const QString bad = unstorableCharacter(value, encoded);
-        if (!bad.isNull()) {
-            if (!options.replaceUnstorable) {
-                err << where() << ": " << columnName(field) << " holds " << described(bad)
-                    << ", which a catalogue cannot store (Windows-1252); not written (--replace "
-                       "stores it as \"?\")\n";
-                sound = false;
+        for (const RowNote &note : m_notes) {
+            if (note.kind == RowNote::Kind::NotABookType) {
+                ++notTypes;
                 continue;
             }
-            err << where() << ": " << columnName(field) << " holds " << described(bad)
-                << "; stored as \"?\"\n";
+            m_err << rowPlace(m_number, m_row.line, note.column) << ": " << note.text
+                  << hintFor(note) << '\n';
+            cutWouldHelp = cutWouldHelp || note.kind == RowNote::Kind::TooLong;
         }
-        qsizetype nuls = 0;
-        const QByteArray bytes = FieldRule::normalized(std::move(encoded), &nuls);
-        if (nuls > 0)
-            err << where() << ": " << columnName(field) << " holds " << plural(nuls, "NUL", "NULs")
-                << ", left out\n";
-        if (bytes.size() > width || cut != row.cut.cend()) {
-            if (options.cutLongFields) {
-                err << where() << ": " << columnName(field) << " is "
-                    << (cut != row.cut.cend() ? cut->second : bytes.size())
-                    << (cut != row.cut.cend() ? " characters" : " bytes") << "; cut to its "
-                    << FieldRule::fittingLength(bytes, width) << '\n';
-            } else {
-                err << where() << ": " << columnName(field) << " is " << bytes.size()
-                    << " bytes, more than its " << width << "; not written\n";
-                sound = false;
-            }
+        ++m_number;
+        if (shape == RowShape::Refused) {
+            ++m_refused;
+            return;
         }
-        record.SetField(field, bytes);
+        shortRows += shape == RowShape::Short ? 1 : 0;
+        if (m_refused > 0)
+            return;
+        piece.append(m_record.bytes().data(), BookRecord::Size);
+        ++written;
     }
-    return sound;
+
+    CsvReader &m_reader;
+    const ImportColumns &m_columns;
+    const ImportOptions &m_options;
+    QTextStream &m_err;
+    CsvRow m_row;
+    BookRecord m_record;
+    QList<RowNote> m_notes;
+    qint64 m_number = 1;
+    qint64 m_refused = 0;
+    bool m_finished = false;
+};
+
+// What the end of the report says of the rows besides the records.
+QString rowsTold(const RecordPump &pump)
+{
+    QString told;
+    if (pump.emptyRows > 0)
+        told += plural(pump.emptyRows, "empty row", "empty rows") + QStringLiteral(" skipped\n");
+    if (pump.shortRows > 0)
+        told += plural(pump.shortRows, "row was", "rows were")
+                + QStringLiteral(" shorter than the header; the values missing at its end are "
+                                 "empty\n");
+    if (pump.notTypes > 0)
+        told += plural(pump.notTypes, "binding was", "bindings were")
+                + QStringLiteral(" no book type and left out of Type (--map COLUMN=Type stores "
+                                 "them as they are)\n");
+    return told;
+}
+
+// The catalogue --append adds to: it must be there, and no window may hold it.
+bool openForAppend(Catalogue &catalogue, QTextStream &err)
+{
+    const QString name = fileName(catalogue.path());
+    if (!SystemFile::exists(catalogue.path())) {
+        err << name << " does not exist; without --append, --from-csv makes a new catalogue\n";
+        return false;
+    }
+    const IoResult opened = catalogue.open();
+    if (!catalogue.isWritable()) {
+        err << opened.what() << ": " << opened.reason() << "; nothing is added\n";
+        return false;
+    }
+    if (!opened)
+        err << opened.what() << ": " << opened.reason() << '\n';
+    // What the open did with a change a dead run left half made, as the reading jobs say it.
+    if (const IoResult said = catalogue.takeNote(); !said)
+        err << said.what() << ": " << said.reason() << '\n';
+    return true;
 }
 
 } // namespace
@@ -181,13 +172,23 @@ bool recordFromRow(const CsvRow &row, qint64 number, const ImportColumns &column
 int importCsv(const QString &csvPath, const QString &outPath, const ImportOptions &options,
               QTextStream &out, QTextStream &err)
 {
+    Report report(out, err);
     const QString csvName = fileName(csvPath);
     QFile csvFile;
     if (!openInput(csvFile, csvPath, err))
         return ExitFailed;
-    NewCatalogue file(outPath, options.replaceExisting, err);
-    if (!file.claim())
-        return ExitFailed;
+    // Held from here to the end, so that no window changes what the import adds to or replaces.
+    std::optional<NewCatalogue> file;
+    std::optional<Catalogue> catalogue;
+    if (options.append) {
+        catalogue.emplace(outPath);
+        if (!openForAppend(*catalogue, err))
+            return ExitFailed;
+    } else {
+        file.emplace(outPath, options.replaceExisting, err);
+        if (!file->claim())
+            return ExitFailed;
+    }
     CsvReader reader(csvFile, options.encoding, options.delimiter);
     if (!reader.isValid()) {
         err << reader.error() << '\n';
@@ -203,63 +204,72 @@ int importCsv(const QString &csvPath, const QString &outPath, const ImportOption
         return ExitFailed;
     }
     if (!reader.notice().isEmpty())
-        out << csvName << ": " << reader.notice() << '\n';
+        report.say(csvName + QStringLiteral(": ") + reader.notice() + u'\n');
     ImportColumns columns;
-    if (!columns.read(header, csvName, options, err) || !file.create())
+    switch (columns.read(header, csvName, options, err)) {
+    case ImportColumns::Verdict::Sound: break;
+    case ImportColumns::Verdict::WrongMap: return ExitFailed;
+    case ImportColumns::Verdict::RefusedHeader: return ExitDamaged;
+    }
+    if (file && !file->create())
         return ExitFailed;
-    out << columns.report(csvName);
+    report.say(columns.report(csvName));
     // One value more than the header has tells a row that is too long.
     reader.setLimits(kValueLimit, columns.count() + 1);
 
+    RecordPump pump(reader, columns, options, err);
+    const QString target = file ? file->name() : fileName(outPath);
+    const auto refusedEnd = [&] {
+        if (!reader.error().isEmpty()) {
+            err << csvName << ", " << reader.error() << '\n';
+            return int(ExitFailed);
+        }
+        err << plural(pump.refused(), "record was", "records were") << " refused, so " << target
+            << (file ? " was not written" : " is unchanged")
+            << (pump.cutWouldHelp && !options.cutLongFields
+                    ? " (--cut shortens long fields instead)"
+                    : "")
+            << '\n';
+        return int(ExitDamaged);
+    };
+    if (catalogue) {
+        const qint32 before = catalogue->count();
+        const AppendedCopy::Outcome added = catalogue->appendAll(
+            [&](QByteArray &piece) { return pump.next(piece); },
+            [&](qint64) { return !pump.finished() || pump.sound(); }, Catalogue::MaxRecords,
+            // Named as a new catalogue's, so that the next import or window clears it.
+            ReplacementFile::namedTemporaryFor(SystemFile::finalPath(outPath)));
+        if (added.stopped)
+            return refusedEnd();
+        if (!added.appended) {
+            err << added.io.what() << ": " << added.io.reason() << '\n';
+            return ExitFailed;
+        }
+        report.say(target + QStringLiteral(": ") + plural(added.added, "record", "records")
+                   + QStringLiteral(" added after its %1; it holds %2\n")
+                         .arg(before)
+                         .arg(catalogue->count())
+                   + rowsTold(pump));
+        if (!added.io) {
+            err << added.io.what() << ": " << added.io.reason() << '\n';
+            return ExitFailed;
+        }
+        return ExitOk;
+    }
     QByteArray piece;
     piece.reserve(kRecordsPerPiece * BookRecord::Size);
-    qint64 written = 0;
-    qint64 refused = 0;
-    qint64 emptyRows = 0;
-    qint64 shortRows = 0;
-    BookRecord record;
-    CsvRow row;
-    RowShape shape = RowShape::Record;
-    for (qint64 number = 1; reader.next(row);) {
-        if (!recordFromRow(row, number, columns, options, record, shape, err)) {
-            ++refused;
-            ++number;
-            continue;
-        }
-        if (shape == RowShape::Empty) {
-            ++emptyRows;
-            continue;
-        }
-        ++number;
-        shortRows += shape == RowShape::Short ? 1 : 0;
-        if (refused > 0)
-            continue;
-        piece.append(record.bytes().data(), BookRecord::Size);
-        ++written;
-        if (piece.size() >= kRecordsPerPiece * BookRecord::Size) {
-            if (!file.write(piece.constData(), piece.size()))
-                return ExitFailed;
-            piece.resize(0); // keeps its room: no new allocation per piece
-        }
+    for (bool more = true; more;) {
+        more = pump.next(piece);
+        if (pump.sound() && !file->write(piece.constData(), piece.size()))
+            return ExitFailed;
+        piece.resize(0); // keeps its room: no new allocation per piece
     }
-    if (!reader.error().isEmpty()) {
-        err << csvName << ", " << reader.error() << '\n';
+    if (!pump.sound())
+        return refusedEnd();
+    if (!file->commit())
         return ExitFailed;
-    }
-    if (refused > 0) {
-        err << plural(refused, "record was", "records were") << " refused, so " << file.name()
-            << " was not written"
-            << (options.cutLongFields ? "" : " (--cut shortens long fields instead)") << '\n';
-        return ExitDamaged;
-    }
-    if (!file.write(piece.constData(), piece.size()) || !file.commit())
-        return ExitFailed;
-    out << file.name() << ": " << plural(written, "record", "records") << " written\n";
-    if (emptyRows > 0)
-        out << plural(emptyRows, "empty row", "empty rows") << " skipped\n";
-    if (shortRows > 0)
-        out << plural(shortRows, "row was", "rows were")
-            << " shorter than the header; the values missing at its end are empty\n";
+    report.say(file->name() + QStringLiteral(": ") + plural(pump.written, "record", "records")
+               + QStringLiteral(" written\n") + rowsTold(pump));
     return ExitOk;
 }
 

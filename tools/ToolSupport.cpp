@@ -12,24 +12,6 @@ QString fileName(const QString &path)
     return path == QLatin1String("-") ? QStringLiteral("stdin") : QFileInfo(path).fileName();
 }
 
-QString shown(QStringView text)
-{
-    QString result;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            result += QStringLiteral("\\x")
-                      + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
-        else
-            result += c;
-    }
-    return result;
-}
-
-QString plural(qint64 count, const char *one, const char *many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
 QString hexByte(unsigned char byte)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();

@@ -3,7 +3,7 @@
 // What every job of shelfmark-export shares: how its messages name files and text, how it opens
 // its input, and its output in large pieces.
 
-#include "FieldNames.h"
+#include "ListText.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,13 +19,6 @@ constexpr qsizetype kPieceSize = 1 << 20;
 
 // The name a message gives path: its file name, or stdin for "-".
 QString fileName(const QString &path);
-// Text from a file, fit for a message on a terminal: control characters as \xHH, so that a
-// NUL or a CR cannot cut or garble the line.
-QString shown(QStringView text);
-// A field as the tool's CSV, JSON and messages name it.
-inline QLatin1String columnName(Field field) { return QLatin1String(fieldNames(field).name); }
-// "1 record", "2 records".
-QString plural(qint64 count, const char *one, const char *many);
 // "0x0A".
 QString hexByte(unsigned char byte);
 // Why path cannot be opened when its folder is missing, which the system's reason leaves

@@ -23,8 +23,10 @@ const char kManual[] = R"(Usage: shelfmark-export BOOK.DAT --csv [--safe]
   or:  shelfmark-export BOOK.DAT --html
   or:  shelfmark-export BOOK.DAT --check
   or:  shelfmark-export --from-csv FILE.csv OUT.DAT [OPTION]...
-A ShelfMark catalogue as CSV, JSON or a printable HTML list, checked, or made
-from a CSV such as book-list services and spreadsheets export.
+  or:  shelfmark-export --from-csv FILE.csv --append BOOK.DAT [OPTION]...
+shelfmark-export writes a ShelfMark catalogue as CSV, JSON or a printable HTML
+list, checks one, or makes one from a CSV such as book-list services and
+spreadsheets export.
 
 A ShelfMark catalogue (BOOK.DAT) is a file of 999-byte records of Windows-1252
 text. This tool reads one without changing it, or writes a new one. It reads and
@@ -51,9 +53,11 @@ Modes:
                     index (a dictionary order, letter case aside; equal titles
                     in file order), every value shown as the text it is, with a
                     style sheet that prints it landscape on A4 or Letter. The
-                    titles are read first and ordered, then each record by its
-                    number, so memory holds the order and never the records;
-                    standard input cannot be read twice and is refused.
+                    titles are read first and ordered a part at a time in
+                    temporary files that have no name (so none is ever left
+                    behind), then each record is read by its number, so memory
+                    holds neither the titles nor the records; standard input
+                    cannot be read twice and is refused.
   --check           Reports every byte that ShelfMark never writes (a NUL, or a
                     line break byte outside a CR LF pair), the number of
                     records, and bytes at the end that do not make a whole
@@ -61,7 +65,8 @@ Modes:
   --from-csv FILE.csv OUT.DAT
                     Writes a new catalogue OUT.DAT from a CSV file such as --csv
                     prints, or a book list exported from elsewhere: see
-                    Importing a CSV.
+                    Importing a CSV. The options may come before, between or
+                    after the two names.
 
 Importing a CSV:
   The header row names the columns, in any order; a field with no column stays
@@ -69,8 +74,9 @@ Importing a CSV:
   its caption in ShelfMark's window ("No. of pages"), or the name a book-list
   export gives it: the columns of Goodreads' library export, LibraryThing's
   export, calibre's CSV catalogue and Tellico's CSV export are all known, each
-  one to a field or, where a record has no field for it (a rating, a shelf),
-  skipped without a word; so are "Number of Pages" and "No. of pages". Letter
+  one to a field or, where a record has no field for it (a rating, a shelf,
+  LibraryThing's Summary, which it makes from the title and author), skipped
+  without a word; so are "Number of Pages" and "No. of pages". Letter
   case and blanks around and inside a name do not matter. --map COLUMN=FIELD
   says which field a column is, or skips it, before any of these.
 
@@ -80,8 +86,8 @@ Importing a CSV:
   Published or Publication Year, Original Publication Year, Date, pubdate,
   Copyright Year; for ISBN, ISBN13 or ISBN#, then ISBNs; for Author, Primary
   Author, then authors; for Description, My Review or Plot Summary, Review,
-  Comment, Summary, comments; for Type, Binding, then Media; for Pages, Number
-  of Pages, then Page Count.
+  Comment, comments; for Type, Binding, then Media; for Pages, Number of Pages,
+  then Page Count.
 
   The same name twice is refused, as is a column that is no field, unless
   --ignore-unknown skips them. A column with no name (a comma at the end of
@@ -92,7 +98,12 @@ Importing a CSV:
   ="0439023483" (and ="" for an empty value) is taken off any value, the
   brackets LibraryThing puts around an ISBN ([0439023483]) off the ISBN, and a
   Year written as a date (2008-09-14, with or without a time after it) is its
-  year. Nothing else in a value is changed.
+  year. Goodreads' line breaks in My Review, written <br/>, are line breaks
+  again; LibraryThing's Publication ("Galahad Books (1998), Hardcover") gives
+  the publisher only. A binding or medium (Binding, Media) is the Type only
+  when it is one of ShelfMark's book types; "Hardcover" is none, so the Type is
+  left empty and the report counts them, unless --map COLUMN=Type says to store
+  them as they are. Nothing else in a value is changed.
 
   A row of delimiters only (;;;;;;;; below a spreadsheet's data) is skipped,
   and a row shorter than the header takes empty values for the cells missing at
@@ -125,10 +136,13 @@ Importing a CSV:
 
 Exit status:
   0   success; with --check, the catalogue is sound
-  1   --check found damage, or --from-csv refused records (nothing was written)
-  2   wrong arguments, or a file could not be read or written, standard output
-      included (the reason is printed; a catalogue written in full before the
-      report failed is said to be), or memory ran out
+  1   --check found damage, or --from-csv refused the CSV: a header it cannot
+      take (a column that is no field, a name twice, no Title, a first line that
+      looks like a record) or records that break a rule (nothing was written)
+  2   wrong arguments (--map naming no column or no field included), or a file
+      could not be read or written, standard output included (the reason is
+      printed; a catalogue written in full before the report failed is said to
+      be), or memory ran out
 
 Options:
   --safe            With --csv: a value that starts with =, +, -, @, TAB or CR
@@ -163,14 +177,25 @@ Options:
                     utf-16le, utf-16be and more.
   --delimiter CHAR  With --from-csv: the character between values, such as , or
                     ; or the word tab.
-  -h, --help        Prints this help.
+  --append BOOK.DAT
+                    With --from-csv: adds the records after the last one of the
+                    catalogue BOOK.DAT instead of writing a new one: all of them
+                    or, when a record is refused or anything fails, none. The
+                    catalogue and the new records are written to a new file
+                    beside it, which takes its name once complete and synced,
+                    so a kill or a power cut leaves it as it was or with every
+                    record added. Refused while a ShelfMark window holds the
+                    catalogue open for changes (the tool names who), and where
+                    the catalogue would hold more than 2000000 records.
+  -h, --help        Prints the usage, the modes and the options.
   -v, --version     Prints the version.
 
 Examples:
   $ shelfmark-export ~/.local/share/shelfmark/BOOK.DAT --csv > books.csv
   $ shelfmark-export --from-csv books.csv NEW.DAT
   $ shelfmark-export --from-csv goodreads_library_export.csv NEW.DAT
-  $ shelfmark-export --from-csv --map "Name=Title" --map "Notes=-" my.csv NEW.DAT
+  $ shelfmark-export --from-csv books.csv --append BOOK.DAT
+  $ shelfmark-export --from-csv --map Name=Title --map Notes=- my.csv B.DAT
   $ shelfmark-export BOOK.DAT --html > books.html
   $ shelfmark-export --from-csv --encoding windows-1252 list.csv NEW.DAT
   $ shelfmark-export NEW.DAT --check
@@ -225,7 +250,9 @@ int runTool(int argc, char *argv[])
     const QCommandLineOption json(QStringLiteral("json"), QString());
     const QCommandLineOption html(QStringLiteral("html"), QString());
     const QCommandLineOption check(QStringLiteral("check"), QString());
-    const QCommandLineOption fromCsv(QStringLiteral("from-csv"), QString(), QStringLiteral("FILE"));
+    // A mode like the others: FILE.csv and OUT.DAT are the first two names, wherever the
+    // options stand among them.
+    const QCommandLineOption fromCsv(QStringLiteral("from-csv"), QString());
     const QCommandLineOption safe(QStringLiteral("safe"), QString());
     const QCommandLineOption cut(QStringLiteral("cut"), QString());
     const QCommandLineOption force(QStringLiteral("force"), QString());
@@ -236,8 +263,10 @@ int runTool(int argc, char *argv[])
     const QCommandLineOption delimiter(QStringLiteral("delimiter"), QString(),
                                        QStringLiteral("CHAR"));
     const QCommandLineOption map(QStringLiteral("map"), QString(), QStringLiteral("COLUMN=FIELD"));
+    const QCommandLineOption append(QStringLiteral("append"), QString(),
+                                    QStringLiteral("BOOK.DAT"));
     parser.addOptions({help, version, csv, json, html, check, fromCsv, safe, cut, force, replace,
-                       ignoreUnknown, encoding, delimiter, map});
+                       ignoreUnknown, encoding, delimiter, map, append});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(err, parser.errorText());
     if (parser.isSet(help)) {
@@ -258,7 +287,12 @@ int runTool(int argc, char *argv[])
     if (parser.isSet(safe) && !parser.isSet(csv))
         return usageError(err, QStringLiteral("--safe goes with --csv"));
     if (parser.isSet(fromCsv)) {
-        if (files.size() != 1)
+        if (parser.isSet(append) && parser.isSet(force))
+            return usageError(err, QStringLiteral("--force replaces a catalogue, --append adds "
+                                                  "to one: give one of them"));
+        if (parser.isSet(append) && files.size() != 1)
+            return usageError(err, QStringLiteral("--from-csv with --append needs FILE.csv alone"));
+        if (!parser.isSet(append) && files.size() != 2)
             return usageError(err, QStringLiteral("--from-csv needs FILE.csv and OUT.DAT"));
         ImportOptions options;
         options.cutLongFields = parser.isSet(cut);
@@ -279,18 +313,20 @@ int runTool(int argc, char *argv[])
                     err, QStringLiteral("--map takes COLUMN=FIELD, not \"%1\"").arg(given));
             options.maps.append({given.left(split), given.mid(split + 1)});
         }
-        const int imported = importCsv(parser.value(fromCsv), files.first(), options, out, err);
+        options.append = parser.isSet(append);
+        const QString target = options.append ? parser.value(append) : files.last();
+        const int imported = importCsv(files.first(), target, options, out, err);
         // The catalogue is whole even when its report could not be printed: say so, since
         // a run again without --force would refuse the file now there.
         if (imported == ExitOk && finished(ExitOk) != ExitOk) {
-            err << "shelfmark-export: " << files.first()
+            err << "shelfmark-export: " << target
                 << " was written in full; only the report of it could not be printed\n";
             return ExitFailed;
         }
         return finished(imported);
     }
     for (const QCommandLineOption *importOnly :
-         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter, &map}) {
+         {&cut, &force, &replace, &ignoreUnknown, &encoding, &delimiter, &map, &append}) {
         if (parser.isSet(*importOnly))
             return usageError(
                 err,

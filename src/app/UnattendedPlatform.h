@@ -15,10 +15,16 @@ public:
     explicit UnattendedPlatform(QTextStream &err) : m_err(err) {}
 
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override;
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override;
     int runModal(QDialog &dialog) override;
+    QString chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                       const QString &suggested, const QString &filter) override;
     // How many were shown: a check that had something to say has not passed.
     int shown() const { return m_shown; }
+
+    // A message as one line of a report, so that a script can read it: its lines stay apart.
+    static QString reportLine(const QString &text);
 
 private:
     QTextStream &m_err;

@@ -192,7 +192,8 @@ int main(int argc, char *argv[])
     if (!place.ok()) {
         // A check without a person must not wait on a message box.
         if (unattended)
-            QTextStream(stdout) << "error: " << place.error << '\n';
+            QTextStream(stdout) << "error: "
+                                << shelfmark::UnattendedPlatform::reportLine(place.error) << '\n';
         else
             shelfmark::showStartError(platform, place.error);
         return 2;

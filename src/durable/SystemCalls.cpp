@@ -1,5 +1,6 @@
 #include "SystemCalls.h"
 
+#include <atomic>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -12,6 +13,15 @@ FaultHook &faultHook()
     return hook;
 }
 
+// The titles of a large catalogue are read by several threads at once, one of them in the
+// background while a test sets or clears its hook: the hook is called and changed under one lock.
+std::mutex &faultHookLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::atomic<bool> faultHookSet = false;
+
 TraceHook &traceHook()
 {
     static TraceHook hook;
@@ -20,7 +30,12 @@ TraceHook &traceHook()
 
 } // namespace
 
-void setFaultHook(FaultHook hook) { faultHook() = std::move(hook); }
+void setFaultHook(FaultHook hook)
+{
+    const std::lock_guard<std::mutex> one(faultHookLock());
+    faultHookSet = bool(hook);
+    faultHook() = std::move(hook);
+}
 
 void setTraceHook(TraceHook hook) { traceHook() = std::move(hook); }
 
@@ -28,13 +43,11 @@ namespace systemcall {
 
 int injected(FileOp op, const QString &path)
 {
-    const FaultHook &hook = faultHook();
-    if (!hook)
+    if (!faultHookSet.load(std::memory_order_acquire))
         return 0;
-    // The titles of a large catalogue are read by several threads at once.
-    static std::mutex calling;
-    const std::lock_guard<std::mutex> one(calling);
-    return hook(op, path);
+    const std::lock_guard<std::mutex> one(faultHookLock());
+    const FaultHook &hook = faultHook();
+    return hook ? hook(op, path) : 0;
 }
 
 bool tracing() { return bool(traceHook()); }

@@ -4,6 +4,7 @@
 #include "SearchDialog.h"
 #include "SearchMatch.h"
 #include "SortDialog.h"
+#include "TitleOrder.h"
 #include "TypeDialog.h"
 
 #include "BusyPointer.h"
@@ -266,28 +267,39 @@ void GoToRecord(RecordWindow &window)
 void ShowSortedIndex(RecordWindow &window)
 {
     const Catalogue &catalogue = window.catalogue();
-    QStringList titles;
-    // The index list's titles, when they are the file's, spare reading it again.
-    if (const TitleSlots *known = window.titlesAsInFile()) {
-        // A million titles take a while to decode: in parts, each into its own stretch.
-        const qsizetype count = known->count();
-        titles.resize(count);
-        QString *out = titles.data();
-        const int parts = partCount(count, 16384, 8);
-        runInParts(parts, [&](int part) {
-            for (qsizetype place = count * part / parts; place < count * (part + 1) / parts;
-                 ++place)
-                out[place] = decodeWindows1252(trimTrailingSpaces(known->slot(place)));
-        });
-    } else if (!window.report(catalogue.readTitles(titles))) {
-        return;
+    // The order made at an earlier open, while the file is as it was then, spares reading it.
+    RecordWindow::TitleOrder order = window.keptTitleOrder();
+    if (!order) {
+        TitleSlots read;
+        if (!window.report(catalogue.readTitleSlots(read)))
+            return;
+        order = std::make_shared<const std::vector<quint32>>(
+            titleOrder(read.count(), [&read](qsizetype place) {
+                return decodeWindows1252(trimTrailingSpaces(read.slot(place)));
+            }));
+        window.keepTitleOrder(order);
     }
     SortDialog dialog(window.platform(), window.dialogParent());
-    dialog.setTitles(titles);
+    // The list reads the titles it shows from the file, as the index list does. A title that
+    // cannot be read shows empty; the failure is told when the dialog is left, and nothing is
+    // picked, since the choice may be that empty title.
+    IoResult failed = IoResult::success();
+    dialog.setOrderedTitles(order, [&catalogue, &failed](quint32 place) {
+        QByteArray slot;
+        if (const IoResult read = catalogue.readTitleSlot(qint32(place) + 1, slot); !read) {
+            if (failed)
+                failed = read;
+            return QString();
+        }
+        return decodeWindows1252(trimTrailingSpaces(slot));
+    });
     dialog.setCaption(QStringLiteral("Sorted Index:"));
     dialog.lblStatus->setText(QStringLiteral("Total record(s): ")
                               + QString::number(catalogue.count()));
-    showTitleList(window, dialog);
+    window.platform().runModal(dialog);
+    const std::optional<QString> chosen = dialog.chosenTitle();
+    if (window.report(failed))
+        window.PickFromSortedList(chosen);
 }
 
 void ShowRecordsByType(RecordWindow &window)

@@ -18,6 +18,7 @@ GotoDialog::GotoDialog(Platform &platform, QWidget *parent)
                   parent),
       m_numbers(new QStringListModel(this))
 {
+    setAccessibleName(QStringLiteral("Go to record"));
     addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/banner-goto.svg"), QSize(189, 60),
                QRect(240, 120, 2835, 900));
     addIcon(QStringLiteral("Image2"), QStringLiteral(":/images/dlg-goto.svg"),

@@ -34,6 +34,7 @@ SearchDialog::SearchDialog(Platform &platform, QWidget *parent)
     : DialogFrame(QStringLiteral("frmSearch"), Frame::TitleOnly, QRect(4905, 1005, 3945, 5535),
                   parent)
 {
+    setAccessibleName(QStringLiteral("Search"));
     addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/banner-search.svg"),
                QSize(227, 60), QRect(240, 120, 3405, 900));
     addIcon(QStringLiteral("Image2"), QStringLiteral(":/images/dlg-search.svg"),

@@ -7,11 +7,11 @@
 #include "TitleOrder.h"
 #include "Twips.h"
 
+#include <QAbstractListModel>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QStringListModel>
 
 #include <algorithm>
 #include <memory>
@@ -39,11 +39,41 @@ public:
 
 } // namespace
 
+// The titles in their order, each asked for only when the view shows its row.
+class SortDialog::OrderedTitles : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setTitles(std::shared_ptr<const std::vector<quint32>> order, TitleAt titleAt)
+    {
+        beginResetModel();
+        m_order = std::move(order);
+        m_titleAt = std::move(titleAt);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_order ? 0 : int(m_order->size());
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+            return {};
+        return m_titleAt((*m_order)[size_t(index.row())]);
+    }
+
+private:
+    std::shared_ptr<const std::vector<quint32>> m_order;
+    TitleAt m_titleAt;
+};
+
 SortDialog::SortDialog(Platform &platform, QWidget *parent)
     : DialogFrame(QStringLiteral("frmSort"), Frame::TitleOnly, QRect(2100, 510, 5655, 6525),
                   parent),
-      m_titles(new QStringListModel(this))
+      m_titles(new OrderedTitles(this))
 {
+    setAccessibleName(QStringLiteral("Sorted index"));
     lblLabel = new PlainLabel(this);
     lblLabel->setObjectName(QStringLiteral("lblLabel"));
     lblLabel->setGeometry(twipsRect(240, 180, 5175, 255));
@@ -60,8 +90,12 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
     delete given;
     lstSort->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstSort->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every row has the same height: the view need not measure a hundred thousand of them.
+    // Every row has the same height and one line: the view need not measure a million of them,
+    // nor ask for any title but those it draws.
     lstSort->setUniformItemSizes(true);
+    lstSort->setLayoutMode(QListView::SinglePass);
+    lstSort->setTextElideMode(Qt::ElideNone);
+    lstSort->setWordWrap(false);
 
     auto *frame = new ShapeOutline(colors::darkGray, 5, this);
     frame->setObjectName(QStringLiteral("Shape1"));
@@ -94,7 +128,15 @@ SortDialog::SortDialog(Platform &platform, QWidget *parent)
 
 void SortDialog::setTitles(const QStringList &titles)
 {
-    m_titles->setStringList(sortedTitles(titles));
+    auto order = std::make_shared<const std::vector<quint32>>(
+        titleOrder(titles.size(), [&](qsizetype place) { return titles.at(place); }));
+    setOrderedTitles(std::move(order), [titles](quint32 place) { return titles.at(place); });
+}
+
+void SortDialog::setOrderedTitles(std::shared_ptr<const std::vector<quint32>> order,
+                                  TitleAt titleAt)
+{
+    m_titles->setTitles(std::move(order), std::move(titleAt));
     if (m_titles->rowCount() > 0)
         lstSort->setCurrentIndex(m_titles->index(0));
 }
@@ -105,7 +147,13 @@ void SortDialog::setCaption(const QString &caption)
     nameByCaption(*lblLabel, *lstSort);
 }
 
-QStringList SortDialog::titles() const { return m_titles->stringList(); }
+QStringList SortDialog::titles() const
+{
+    QStringList all;
+    for (int row = 0; row < m_titles->rowCount(); ++row)
+        all.append(m_titles->data(m_titles->index(row)).toString());
+    return all;
+}
 
 std::optional<QString> SortDialog::chosenTitle() const
 {

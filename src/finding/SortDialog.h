@@ -4,12 +4,14 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListView;
 class QPushButton;
-class QStringListModel;
 
 namespace shelfmark {
 
@@ -26,6 +28,11 @@ public:
 
     // Fills the list in its sorted order and selects the first title.
     void setTitles(const QStringList &titles);
+    // The same for titles already put in order: row i shows titleAt(order[i]), asked for only
+    // when the list shows the row, so that a million titles need not be held to be listed.
+    using TitleAt = std::function<QString(quint32 place)>;
+    void setOrderedTitles(std::shared_ptr<const std::vector<quint32>> order, TitleAt titleAt);
+    // Every title of the list, in its order: for tests and small lists.
     QStringList titles() const;
     // The selected title, none after Cancel.
     std::optional<QString> chosenTitle() const;
@@ -40,7 +47,8 @@ public:
     QPushButton *Command3 = nullptr;
 
 private:
-    QStringListModel *m_titles;
+    class OrderedTitles;
+    OrderedTitles *m_titles;
 };
 
 } // namespace shelfmark

@@ -15,6 +15,7 @@ TypeDialog::TypeDialog(Platform &platform, QWidget *parent)
     : DialogFrame(QStringLiteral("frmType"), Frame::TitleOnly, QRect(1080, 1485, 3945, 3105),
                   parent)
 {
+    setAccessibleName(QStringLiteral("Display by type"));
     QLabel *banner =
         addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/banner-type.svg"),
                    QSize(227, 60), QRect(240, 120, 3525, 900));

@@ -25,6 +25,7 @@ AddDialog::AddDialog(Platform &platform, QWidget *parent)
     : DialogFrame(QStringLiteral("frmAdd"), Frame::TitleOnly, QRect(1920, 525, 6660, 6405), parent),
       m_platform(platform)
 {
+    setAccessibleName(QStringLiteral("Add a record"));
     addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/banner-add.svg"), QSize(406, 61),
                QRect(240, 120, 6090, 915));
     addIcon(QStringLiteral("Image2"), QStringLiteral(":/images/dlg-add.svg"),

@@ -68,7 +68,8 @@ void BackupCommands::RestoreDataFile()
         m_window.dialogParent(),
         QStringLiteral("By restoring your backup, you will lose all new records added since you "
                        "do your backup. Continue?"),
-        programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
+        programTitle(), MessageIcon::Stop, MessageButtons::YesNo,
+        QStringLiteral("Restore the backup?"));
     if (answer != MessageAnswer::Yes)
         return;
     leaveEditing();

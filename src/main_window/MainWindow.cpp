@@ -6,14 +6,17 @@
 #include "EditCommands.h"
 #include "EditingMode.h"
 #include "RecordCommands.h"
+#include "TitleLookup.h"
 #include "ToolbarFeedback.h"
 
 #include "AboutBox.h"
 #include "EventLabel.h"
+#include "ExportCommands.h"
 #include "FieldBox.h"
 #include "FileChange.h"
 #include "FindingCommands.h"
 #include "HelpTopics.h"
+#include "ImportCommands.h"
 #include "IndexList.h"
 #include "Platform.h"
 #include "PrintRecord.h"
@@ -78,6 +81,9 @@ MainWindow::MainWindow(Platform &platform, const QString &dataPath, QWidget *par
     m_recordCommands = std::make_unique<RecordCommands>(*this);
     m_backupCommands = std::make_unique<BackupCommands>(*this);
     m_editCommands = std::make_unique<EditCommands>(*this);
+    m_titleLookup = std::make_unique<TitleLookup>(m_catalogue);
+    // The whole file is read for the title hashes only once the list has been drawn.
+    m_ui.lstContents->viewport()->installEventFilter(this);
     connectCommands();
 }
 
@@ -206,6 +212,7 @@ void MainWindow::ShowRecord()
     }
     m_shownBuffer = record;
     m_shownRecord = m_catalogue.current();
+    m_ui.lstContents->noteTitle(m_shownRecord - 1, record.bytes().first(TitleSlots::Width));
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = static_cast<Field>(i);
         m_ui.box(field)->setText(boxTextFromField(record.FieldText(field)));
@@ -217,6 +224,9 @@ void MainWindow::showIndicator(const QString &text)
 {
     QLabel *indicator = m_ui.lblRecord;
     indicator->setText(text);
+    // A screen reader hears it with the entry of the index list, which has the focus after a
+    // step from the list or the toolbar; a label changing elsewhere is not read out.
+    m_ui.lstContents->setCurrentNote(text);
     // At long counts the text wraps; the label grows downwards, never over the hint.
     const int oneLine = twips(255);
     indicator->resize(indicator->width(),
@@ -279,9 +289,23 @@ bool MainWindow::followFile()
             withConsequence(change.asResult(m_catalogue.name(), m_catalogue.count()),
                             QStringLiteral("It is read again and shown from its first record."))))
         return false;
+    // Before the step shows a record: the list forgets what it read of the file first.
     if (change.kind != FileChange::Kind::Unchanged)
-        m_listHoldsFile = false;
+        retellRows();
     return true;
+}
+
+void MainWindow::retellRows()
+{
+    // The list reads its rows from the file as it shows them: it needs to hear only how many
+    // there are now and that the rows it read may hold other titles. Nothing is read here.
+    m_catalogue.restartWatch();
+    m_titleLookup->forget();
+    ++m_rowsRetold;
+    m_ui.lstContents->showRows([this](int row, QByteArray &slot) { return readRow(row, slot); },
+                               m_catalogue.count(), true);
+    m_listHoldsFile = true;
+    m_titleLookup->readWhenIdle();
 }
 
 void MainWindow::FillIndexList() { report(followWithList()); }
@@ -290,15 +314,24 @@ IoResult MainWindow::followWithList(bool *readAgain)
 {
     if (!followFile() && readAgain)
         *readAgain = true;
-    // Nothing can have changed the file since the list took its titles.
-    if (m_listHoldsFile)
-        return IoResult::success();
-    m_catalogue.restartWatch();
-    QList<qsizetype> changed;
-    const IoResult result = m_catalogue.readTitleSlots(m_ui.lstContents->titleSlots(), &changed);
-    m_ui.lstContents->titleSlotsChanged(changed);
-    m_listHoldsFile = result.ok();
-    return result;
+    // Nothing can have changed the file since the list was last told of it.
+    if (!m_listHoldsFile)
+        retellRows();
+    return IoResult::success();
+}
+
+bool MainWindow::readRow(int row, QByteArray &slot)
+{
+    const IoResult read = m_catalogue.readTitleSlot(row + 1, slot);
+    // The view asks while it paints, where no message box may open: the failure is told once
+    // the paint is done, and only once until a row reads again.
+    if (read) {
+        m_rowReadFailed = false;
+    } else if (!m_rowReadFailed) {
+        m_rowReadFailed = true;
+        QTimer::singleShot(0, this, [this, read] { report(read); });
+    }
+    return read.ok();
 }
 
 void MainWindow::rebuildIndexList()
@@ -309,17 +342,17 @@ void MainWindow::rebuildIndexList()
     FillIndexList();
 }
 
-IoResult MainWindow::findFirstTitle(QByteArrayView title, qint32 &found, bool *readAgain)
+IoResult MainWindow::findFirstTitle(QByteArrayView title, qint32 &found, bool *readAgain,
+                                    qint32 holder)
 {
     // Every step leaves the list showing what the file holds; unchanged, that costs nothing.
+    const quint64 retold = m_rowsRetold;
     if (const IoResult read = followWithList(readAgain); !read)
         return read;
-    const TitleSlots &titles = m_ui.lstContents->titleSlots();
-    if (titles.count() != m_catalogue.count())
-        return m_catalogue.findFirstTitle(title, found);
-    const qsizetype at = titles.find(title);
-    found = at < 0 ? m_catalogue.count() + 1 : static_cast<qint32>(at + 1);
-    return IoResult::success();
+    // A record read before the file was found changed may hold another title by now.
+    if (retold != m_rowsRetold)
+        holder = 0;
+    return m_titleLookup->find(title, holder, found);
 }
 
 int MainWindow::indexSelection() const { return m_ui.lstContents->selection(); }
@@ -337,10 +370,22 @@ void MainWindow::PickFromIndexList()
         return;
     // Every step ends in a pick, which notices that another program changed the file; a file
     // read again from its first record ends the pick there.
-    const QByteArray title = encodeWindows1252(m_ui.lstContents->entry(row));
+    // The entry as the list shows it; read from the file when the list has not read it yet, so
+    // that a failed read is told.
+    QByteArray title;
+    if (const std::optional<QString> shown = m_ui.lstContents->entryAsRead(row)) {
+        title = encodeWindows1252(*shown);
+    } else {
+        QByteArray slot;
+        if (!report(m_catalogue.readTitleSlot(row + 1, slot)))
+            return;
+        m_ui.lstContents->noteTitle(row, slot);
+        title = trimTrailingSpaces(slot).toByteArray();
+    }
     qint32 found = 0;
     bool readAgain = false;
-    if (!report(findFirstTitle(title, found, &readAgain)) || readAgain)
+    // The entry was read from the row's own record, which needs no second read to compare.
+    if (!report(findFirstTitle(title, found, &readAgain, row + 1)) || readAgain)
         return;
     if (found <= m_catalogue.count()) {
         m_catalogue.setCurrent(found);
@@ -348,16 +393,25 @@ void MainWindow::PickFromIndexList()
     }
 }
 
-const TitleSlots *MainWindow::titlesAsInFile()
+RecordWindow::TitleOrder MainWindow::keptTitleOrder()
 {
-    // Only the list's own titles, and only when the look says nothing can have changed the
-    // file since they were read: a file replaced or resized is told by the pick, after the
-    // list, as it always was, and a change in place by the list refresh that comes with it.
+    // Only while the look says nothing can have changed the file since the order was made: a
+    // file replaced or resized is told by the pick, after the list, as it always was, and a
+    // change in place by the list refresh that comes with it.
     if (!m_listHoldsFile || m_catalogue.look().kind != FileChange::Kind::Unchanged)
         return nullptr;
-    const TitleSlots &titles = m_ui.lstContents->titleSlots();
-    return titles.count() == m_catalogue.count() ? &titles : nullptr;
+    const TitleOrder &order = m_titleLookup->keptOrder();
+    return order && qsizetype(order->size()) == m_catalogue.count() ? order : nullptr;
 }
+
+void MainWindow::keepTitleOrder(TitleOrder order)
+{
+    // Made from the file as it is after the look that came before it.
+    if (m_listHoldsFile)
+        m_titleLookup->keepOrder(std::move(order));
+}
+
+bool MainWindow::readingTitlesWhenIdle() const { return m_titleLookup->busy(); }
 
 void MainWindow::PickFromSortedList(const std::optional<QString> &chosenTitle)
 {
@@ -475,6 +529,10 @@ void MainWindow::BackupDataFile() { m_backupCommands->BackupDataFile(); }
 
 void MainWindow::RestoreDataFile() { m_backupCommands->RestoreDataFile(); }
 
+void MainWindow::ImportBookList() { importBookList(*this); }
+
+void MainWindow::ExportCatalogue() { exportCatalogue(*this); }
+
 void MainWindow::ReopenDataFile()
 {
     const IoResult opened = m_catalogue.reopen();
@@ -488,7 +546,7 @@ void MainWindow::ReopenDataFile()
     else
         DisableRecordCommands();
     rebuildIndexList();
-    m_ui.lblRecord->clear();
+    clearRecordIndicator();
     if (m_catalogue.count() > 0) {
         ShowRecord();
         selectIndexEntry(0);
@@ -510,7 +568,11 @@ void MainWindow::enterEditing() { m_editing->enter(); }
 
 void MainWindow::leaveEditing() { m_editing->leave(); }
 
-void MainWindow::clearRecordIndicator() { m_ui.lblRecord->clear(); }
+void MainWindow::clearRecordIndicator()
+{
+    m_ui.lblRecord->clear();
+    m_ui.lstContents->setCurrentNote(QString());
+}
 
 FieldBox *MainWindow::focusedFieldBox()
 {
@@ -540,6 +602,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui.lstContents->viewport() && event->type() == QEvent::Paint)
+        m_titleLookup->allowReads();
     if (watched == m_ui.canvas && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         // Only the bare background pops up the Record menu: a release that a control passes

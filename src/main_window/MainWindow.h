@@ -16,6 +16,7 @@ class EditCommands;
 class EditingMode;
 class Platform;
 class RecordCommands;
+class TitleLookup;
 class ToolbarFeedback;
 
 // "Record  3 of  12": each number written with the blank that stands for its sign.
@@ -49,7 +50,8 @@ public:
     void showIndexEntry(int row) override;
     void focusIndexList() override;
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
-    const TitleSlots *titlesAsInFile() override;
+    TitleOrder keptTitleOrder() override;
+    void keepTitleOrder(TitleOrder order) override;
     FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
     void hideButtonCaption(const QString &button) override;
     bool report(const IoResult &result) override;
@@ -85,6 +87,8 @@ public:
     void UpdateRecord();
     void BackupDataFile();
     void RestoreDataFile();
+    void ImportBookList();
+    void ExportCatalogue();
 
     void PrintRecord();
     void SearchRecords();
@@ -97,6 +101,9 @@ public:
     const Catalogue &catalogue() const { return m_catalogue; }
     const MainWindowUi &ui() const { return m_ui; }
     const ToolbarFeedback &toolbarFeedback() const { return *m_toolbarFeedback; }
+    // Whether the title hashes are still to be read, after the list's first paint: a test
+    // waits for it before it counts what a step reads.
+    bool readingTitlesWhenIdle() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -118,6 +125,10 @@ private:
     // removed or resized is said and read again from its first record, and the result is
     // false: the step goes no further. A change in place leaves the list to be read again.
     bool followFile();
+    // Tells the list that its rows may hold other titles now, and how many there are.
+    void retellRows();
+    // The list's read of a row's title.
+    bool readRow(int row, QByteArray &slot);
     // Reports checked when it failed and reads the catalogue again from its first record.
     bool readAgainUnless(const IoResult &checked);
     // followFile(), then the titles read into the list when the file may have changed.
@@ -125,7 +136,9 @@ private:
     IoResult followWithList(bool *readAgain = nullptr);
     // The first record whose title equals title, from the list's titles, brought up to date
     // with the file first.
-    IoResult findFirstTitle(QByteArrayView title, qint32 &found, bool *readAgain = nullptr);
+    // holder, when not 0, is a record already read that holds title.
+    IoResult findFirstTitle(QByteArrayView title, qint32 &found, bool *readAgain = nullptr,
+                            qint32 holder = 0);
     void tick();
 
     Platform &m_platform;
@@ -137,6 +150,7 @@ private:
     std::unique_ptr<RecordCommands> m_recordCommands;
     std::unique_ptr<BackupCommands> m_backupCommands;
     std::unique_ptr<EditCommands> m_editCommands;
+    std::unique_ptr<TitleLookup> m_titleLookup;
     // The record whose fields the boxes hold (0 for none); Update writes the boxes to the
     // current record, so the two must never point at different records.
     qint32 m_shownRecord = 0;
@@ -146,9 +160,13 @@ private:
     bool m_toldUnchangeable = false;
     // That the catalogue cannot be locked is said once a run.
     bool m_toldUnlocked = false;
-    // The index list holds the titles the file held when the catalogue last said it was
-    // unchanged: a step then needs no read of the file, whatever its size.
+    // The index list was told of the file since the catalogue last said it may have changed:
+    // a step then needs no read of the file beyond the record it shows, whatever its size.
     bool m_listHoldsFile = false;
+    // Counts the times the list heard that its rows may hold other titles.
+    quint64 m_rowsRetold = 0;
+    // A row the list asked for could not be read; said once until one reads again.
+    bool m_rowReadFailed = false;
     // Within a step, after its first look at the file: the step's list refresh and its pick
     // take that look's word instead of looking again.
     bool m_lookedThisStep = false;

@@ -8,6 +8,7 @@
 #include "FieldNames.h"
 #include "Fonts.h"
 #include "IndexList.h"
+#include "MenuItemAccessible.h"
 #include "PictureButton.h"
 #include "PushButton.h"
 #include "ShapeOutline.h"
@@ -255,22 +256,26 @@ void MainWindowUi::buildStatusLine()
     lblStatus2 = makeLabel(canvas, QStringLiteral("lblStatus2"), twipsRect(6000, 6120, 3135, 255));
     lblStatus2->setFont(bold);
     setTextColor(lblStatus2, colors::red);
-    lblStatus3 = makeLabel(canvas, QStringLiteral("lblStatus3"), twipsRect(6480, 6120, 2655, 255));
+    lblStatus3 = new ClockLabel(canvas);
+    lblStatus3->setObjectName(QStringLiteral("lblStatus3"));
+    lblStatus3->setGeometry(twipsRect(6480, 6120, 2655, 255));
     lblStatus3->setFont(regular);
     lblStatus3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(lblStatus3, Qt::black);
     // The editing message reaches under the clock, which keeps running in light grey meanwhile:
     // the message lies above it.
     lblStatus2->raise();
-    // Descriptions only: a label's name is its text, which must stay what a reader hears.
+    // Descriptions only: a label's name is its text, which must stay what a reader hears (but for
+    // the clock, ClockLabel).
     lblRecord->setAccessibleDescription(QStringLiteral("Record number"));
     lblStatus->setAccessibleDescription(QStringLiteral("Hint"));
     lblStatus2->setAccessibleDescription(QStringLiteral("Editing"));
-    lblStatus3->setAccessibleDescription(QStringLiteral("Time"));
 }
 
 void MainWindowUi::buildMenus(QMainWindow *window)
 {
+    // The captions keep their padding on screen; a reader hears them without it.
+    installMenuItemAccessibility();
     QMenuBar *bar = window->menuBar();
     auto addMenu = [&](const char *name, const char *title) {
         QMenu *menu = bar->addMenu(QString::fromLatin1(title));

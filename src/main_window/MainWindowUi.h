@@ -2,6 +2,7 @@
 
 #include "BookRecord.h"
 #include "ButtonPanel.h"
+#include "ClockLabel.h"
 #include "PictureButton.h"
 
 #include <QList>
@@ -64,7 +65,7 @@ public:
     EventLabel *lblRecord = nullptr;
     EventLabel *lblStatus = nullptr;
     EventLabel *lblStatus2 = nullptr;
-    EventLabel *lblStatus3 = nullptr;
+    ClockLabel *lblStatus3 = nullptr;
     QTimer *Timer1 = nullptr;
 
     QMenu *mnuFile = nullptr;

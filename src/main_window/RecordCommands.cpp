@@ -220,7 +220,8 @@ void RecordCommands::DeleteRecord()
         platform.showMessage(m_window.dialogParent(),
                              QStringLiteral("Delete this record: <")
                                  + m_window.fieldBox(Field::Title)->text() + QStringLiteral("> ?"),
-                             programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
+                             programTitle(), MessageIcon::Stop, MessageButtons::YesNo,
+                             QStringLiteral("Delete this record?"));
     if (answer != MessageAnswer::Yes)
         return;
 

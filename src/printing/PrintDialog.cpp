@@ -24,6 +24,7 @@ PrintDialog::PrintDialog(Platform &platform, QWidget *parent)
                   parent),
       m_platform(platform)
 {
+    setAccessibleName(QStringLiteral("Print"));
     addPicture(QStringLiteral("Image1"), QStringLiteral(":/images/banner-print.svg"),
                QSize(258, 60), QRect(360, 120, 3870, 900));
     addIcon(QStringLiteral("Image2"), QStringLiteral(":/images/dlg-print.svg"),

@@ -44,7 +44,7 @@ IoResult Catalogue::recount()
         m_count = static_cast<qint32>(counted);
         return result;
     }
-    // Closed, not shown for reading: the titles alone would not fit in memory.
+    // Closed, not shown for reading: past the limit nothing of it is shown.
     const IoResult tooLarge = IoResult::failure(
         QStringLiteral("%1 is too large for ShelfMark").arg(m_file.name()),
         QStringLiteral("It is %1 bytes long, %2 records; ShelfMark holds at most %3 records")
@@ -217,6 +217,19 @@ IoResult Catalogue::overwrite(qint32 number, const BookRecord &record)
                       .arg(number)
                       .arg(m_file.name()));
     return IoResult::success();
+}
+
+AppendedCopy::Outcome Catalogue::appendAll(const AppendedCopy::Source &more,
+                                           const AppendedCopy::Proceed &proceed, qint64 limit,
+                                           const QString &tempPath)
+{
+    AppendedCopy::Outcome outcome = AppendedCopy::run(
+        m_file, m_count, std::min<qint64>(limit, MaxRecords), more, proceed, &m_lock, tempPath);
+    if (outcome.appended && outcome.added > 0) {
+        m_current = m_count + 1;
+        m_count += static_cast<qint32>(outcome.added);
+    }
+    return outcome;
 }
 
 RemoveResult Catalogue::remove()

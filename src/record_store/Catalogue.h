@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppendedCopy.h"
 #include "CatalogueLock.h"
 #include "ChangeWatch.h"
 #include "DataFile.h"
@@ -18,10 +19,8 @@ namespace shelfmark {
 class Catalogue
 {
 public:
-    // The most records a catalogue may hold. The window keeps every title twice (as bytes and
-    // as the index list's text), about 200 bytes a record, so two million take some 450 MB and
-    // a step through them about a tenth of a second; the file then stays below 2 GiB. A larger
-    // file is not opened: the window starts empty and says why.
+    // The most records a catalogue may hold: the file then stays below 2 GiB. A larger file is
+    // not opened: the window starts empty and says why.
     static constexpr qint32 MaxRecords = 2'000'000;
 
     explicit Catalogue(QString path);
@@ -87,6 +86,11 @@ public:
     // another program put a file in the catalogue's place meanwhile, the record is not in the
     // catalogue and the result says so.
     IoResult overwrite(qint32 number, const BookRecord &record);
+    // Adds the records more gives after the last one, all of them or none (AppendedCopy), within
+    // limit records in all; when they are added, the first of them is current.
+    AppendedCopy::Outcome appendAll(const AppendedCopy::Source &more,
+                                    const AppendedCopy::Proceed &proceed, qint64 limit = MaxRecords,
+                                    const QString &tempPath = QString());
     // Deletes the current record. When the result is Removed, the count is one less and the
     // current record is the one that followed it (or the new last one).
     RemoveResult remove();
@@ -105,6 +109,16 @@ public:
     // How many parts findRecord(first, ...) gives visit.
     int partsFrom(qint32 first) const { return DataFile::partsFor(first, m_count); }
 
+    // The title slot of record number as the file holds it (DataFile::readTitleSlot).
+    IoResult readTitleSlot(qint32 number, QByteArray &slot) const
+    {
+        return m_file.readTitleSlot(number, slot);
+    }
+    // A handle of its own on the open file, for a read on another thread.
+    IoResult duplicateForReading(DataFile &copy) const { return m_file.duplicateForReading(copy); }
+    // Whether a look hears of other programs' writes (ChangeWatch::seesOtherWriters): where it
+    // cannot, every look says the file may have changed.
+    bool watchSeesOtherWriters() const { return m_watch.seesOtherWriters(); }
     // The trimmed titles of all records, in file order.
     IoResult readTitles(QStringList &titles) const;
     // The titles of all records as the file holds them (DataFile::readTitleSlots).

@@ -500,15 +500,49 @@ IoResult DataFile::readTitleSlots(qint32 count, TitleSlots &packed, QList<qsizet
     return result;
 }
 
+IoResult DataFile::duplicateForReading(DataFile &copy) const
+{
+    copy.CloseDataFile();
+    copy.m_refusal = QStringLiteral("It is open for reading only");
+    if (const int error = m_file.duplicate(copy.m_file))
+        return IoResult::fromErrno(QStringLiteral("Cannot open %1").arg(name()), error);
+    return IoResult::success();
+}
+
+IoResult DataFile::readTitleSlot(qint32 number, QByteArray &slot) const
+{
+    static_assert(fieldLayout(Field::Title).offset == 0);
+    slot.resize(TitleSlot);
+    qint64 got = 0;
+    if (m_file.isOpen() && number >= 1) {
+        got = m_file.readAt((qint64(number) - 1) * RecordLength, slot.data(), TitleSlot);
+        if (got < 0)
+            return IoResult::fromErrno(
+                QStringLiteral("Cannot read record %1 of %2").arg(number).arg(name()),
+                static_cast<int>(-got));
+    }
+    std::fill(slot.begin() + got, slot.end(), ' ');
+    return IoResult::success();
+}
+
 IoResult DataFile::readTitles(qint32 count, QStringList &titles) const
 {
-    titles.reserve(titles.size() + std::max(count, 0));
-    return forEachBlock(1, count, [&](qint32, QByteArrayView block, qint64 records, qint64) {
-        for (qint64 i = 0; i < records; ++i)
-            titles.append(
-                decodeWindows1252(trimTrailingSpaces(block.sliced(i * RecordLength, TitleSlot))));
-        return false;
-    });
+    // Decoding a million titles costs as much as reading them: each part decodes its own
+    // stretch of the list, side by side with the others.
+    const qsizetype before = titles.size();
+    titles.resize(before + std::max(count, 0));
+    QString *out = titles.data() + before;
+    qint32 none = 0;
+    const IoResult result = findRecord(
+        1, count,
+        [out](int, qint32 number, QByteArrayView bytes) {
+            out[number - 1] = decodeWindows1252(trimTrailingSpaces(bytes.first(TitleSlot)));
+            return false;
+        },
+        none);
+    if (!result)
+        titles.resize(before);
+    return result;
 }
 
 IoResult DataFile::findTitle(qint32 count, QByteArrayView title, qint32 &found) const

@@ -122,7 +122,15 @@ public:
     // BOOK.TMP beside the file the catalogue's path leads to.
     QString tempPath() const;
 
-    // The trimmed titles of records 1 to count, decoded, read in large sequential blocks.
+    // A second handle on the open file, for reading only, in copy (made with this one's path):
+    // for a read on another thread that a reopen or close of this one must not cut short.
+    IoResult duplicateForReading(DataFile &copy) const;
+
+    // The title slot of record number as the file holds it, TitleSlot bytes (those missing at
+    // the end of the file as the spaces they read as): one read.
+    IoResult readTitleSlot(qint32 number, QByteArray &slot) const;
+    // The trimmed titles of records 1 to count, decoded, read in large sequential blocks (a
+    // large file in up to four parts side by side).
     IoResult readTitles(qint32 count, QStringList &titles) const;
     // The titles of records 1 to count as the file holds them, the bytes missing at the end of
     // the file as the spaces they read as. packed comes in holding the titles read before and is
@@ -151,6 +159,9 @@ public:
     IoResult findRecord(qint32 first, qint32 count, const PartVisitor &visit, qint32 &found) const;
     // How many parts findRecord() reads records first to count in.
     static int partsFor(qint32 first, qint32 count);
+    // Before a write, or a copy that takes the file's name: a journal found beside the file is
+    // finished or dropped; a failure (with what first) when something stays at its name.
+    IoResult finishBeforeWrite(const QString &what);
 
 private:
     // Reads records first to count in blocks; visit(number of the block's first record, bytes,
@@ -162,9 +173,6 @@ private:
     template <typename ReadPart>
     static void inParts(qint32 first, qint32 count, int parts, ReadPart &&readPart);
     IoResult refusedWrite(qint64 number) const;
-    // Before a write: a journal found beside the file is finished or dropped; a failure (with
-    // what first) when something stays at its name.
-    IoResult finishBeforeWrite(const QString &what);
     IoResult writeRecordAt(qint64 number, const BookRecord &buffer, qint64 oldLength,
                            const QString &what);
 

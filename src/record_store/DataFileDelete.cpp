@@ -1,6 +1,5 @@
 #include "DataFile.h"
 
-#include "Journal.h"
 #include "ReplacementFile.h"
 
 #include <QFileInfo>
@@ -29,12 +28,10 @@ RemoveResult DataFile::removeRecord(qint32 number, qint32 count, CatalogueLock *
     if (mode < 0)
         return untouched(IoResult::fromErrno(
             QStringLiteral("%1 Cannot read the permissions of %2").arg(what, name()), -mode));
-    // A journal left beside the old file would be applied to the new one at the next open.
-    if (const int error = Journal::clearStale(m_path))
-        return untouched(
-            IoResult::fromErrno(QStringLiteral("%1 Cannot remove %2")
-                                    .arg(what, QFileInfo(Journal::pathFor(m_path)).fileName()),
-                                error));
+    // A journal left beside the old file is finished first, so that the copy holds the record
+    // it makes whole; left beside the new file, it would be applied to that one at the next open.
+    if (const IoResult finished = finishBeforeWrite(what.chopped(1)); !finished)
+        return untouched(finished);
     // The file as the copy begins: a change made by another program from here on shows in it.
     SystemFile::Stamp before;
     if (const int error = m_file.stamp(before))

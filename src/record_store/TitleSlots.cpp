@@ -72,26 +72,9 @@ qsizetype TitleSlots::find(QByteArrayView title) const
     if (!padded)
         return -1;
     const quint16 wanted = hashOf(padded->data());
-    const size_t total = m_hashes.size();
-    // In runs without an early exit, so that the compiler compares many hashes at once (the
-    // step onto the last of a million records reads all two megabytes of them).
-    constexpr size_t run = 64;
-    const quint16 *hashes = m_hashes.data();
-    for (size_t start = 0; start < total; start += run) {
-        const size_t end = std::min(total, start + run);
-        unsigned any = 0;
-        for (size_t i = start; i < end; ++i)
-            any |= unsigned(hashes[i] == wanted);
-        if (!any)
-            continue;
-        for (size_t i = start; i < end; ++i) {
-            if (hashes[i] == wanted
-                && std::memcmp(m_bytes.constData() + qsizetype(i) * Width, padded->data(), Width)
-                       == 0)
-                return static_cast<qsizetype>(i);
-        }
-    }
-    return -1;
+    return firstWithHash(m_hashes.data(), m_hashes.size(), wanted, [&](qsizetype place) {
+        return std::memcmp(m_bytes.constData() + place * Width, padded->data(), Width) == 0 ? 1 : 0;
+    });
 }
 
 } // namespace shelfmark

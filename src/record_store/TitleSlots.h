@@ -6,11 +6,37 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
 
 namespace shelfmark {
+
+// The first place from 0 whose hash equals wanted and for which isIt(place) says yes, or -1.
+// The hashes are looked at in runs without an early exit, so that the compiler compares many at
+// once (a step onto the last of a million records looks at all of them); isIt runs only where a
+// hash matches, and returns 1 for yes, 0 for no, -1 to give up (also -1 then).
+template <typename Hash, typename IsIt>
+qsizetype firstWithHash(const Hash *hashes, size_t total, Hash wanted, IsIt &&isIt)
+{
+    constexpr size_t run = 64;
+    for (size_t start = 0; start < total; start += run) {
+        const size_t end = std::min(total, start + run);
+        unsigned any = 0;
+        for (size_t i = start; i < end; ++i)
+            any |= unsigned(hashes[i] == wanted);
+        if (!any)
+            continue;
+        for (size_t i = start; i < end; ++i) {
+            if (hashes[i] != wanted)
+                continue;
+            if (const int answer = isIt(qsizetype(i)); answer != 0)
+                return answer > 0 ? qsizetype(i) : -1;
+        }
+    }
+    return -1;
+}
 
 // The titles of a catalogue as its file holds them, Width bytes each, side by side in record
 // order, with a short hash of each: finding the first record that holds a title then reads

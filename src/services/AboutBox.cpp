@@ -60,6 +60,7 @@ AboutBox::AboutBox(QWidget *parent)
     : DialogFrame(QStringLiteral("frmAbout"), Frame::Borderless, QRect(2355, 420, 4965, 6510),
                   parent)
 {
+    setAccessibleName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About"));
 
     // Clicks on the pictures and texts close the box like clicks on its background.

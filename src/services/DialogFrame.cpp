@@ -11,10 +11,12 @@
 #include "Twips.h"
 
 #include <QCloseEvent>
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace shelfmark {
 namespace {
@@ -40,6 +42,9 @@ DialogFrame::DialogFrame(const QString &name, Frame frame, const QRect &geometry
     setObjectName(name);
     setWindowTitle(programTitle());
     setModal(true);
+    // The dialogs' fixed places were laid out for the small sans face of their time; the
+    // desktop's own font (Cantarell 11, DejaVu Sans 10) would not fit the captions into them.
+    setFont(programFont(Face::SansSerif, 8.25));
     move(twips(geometry.left()), twips(geometry.top()));
     setFixedSize(twips(geometry.width()), twips(geometry.height()));
     setBackground(colors::lightGray);
@@ -47,6 +52,24 @@ DialogFrame::DialogFrame(const QString &name, Frame frame, const QRect &geometry
         m_caption = addOwnCaption(this, frame == Frame::WithCloseBox);
         if (m_caption)
             setFixedSize(width(), height() + CaptionBar::barHeight);
+    }
+    m_ownSize = size();
+    if (m_caption)
+        m_caption->keepWithin(m_ownSize);
+}
+
+void DialogFrame::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_caption)
+        return;
+    const QPoint centred(std::max(0, (width() - m_ownSize.width()) / 2),
+                         std::max(0, (height() - m_ownSize.height()) / 2));
+    const QPoint moved = centred - m_centred;
+    m_centred = centred;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != m_caption && !child->isWindow())
+            child->move(child->pos() + moved);
     }
 }
 

@@ -14,6 +14,8 @@ class Platform;
 // minimize or maximize (on Wayland under a title bar of the program's own), a banner picture,
 // a bordered icon, a large italic heading, push buttons, and a Help button that opens its
 // topic. A dialog that closes only through its buttons refuses Esc and the window close.
+// Each dialog gives itself an accessible name that says what it is for ("Add a record"), which
+// a screen reader speaks where a sighted user reads the heading: the titles all read the same.
 class DialogFrame : public QDialog
 {
     Q_OBJECT
@@ -49,6 +51,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Given more room than its own (a compositor's maximize or full screen), the dialog keeps
+    // its size and place inside it: its controls and title bar in the middle, the rest of the
+    // surface in its background.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool m_escapeCloses = false;
@@ -56,6 +62,8 @@ private:
     // The dialog's own title bar, where Qt's would offer minimize and maximize (Wayland).
     CaptionBar *m_caption = nullptr;
     bool m_contentsBelowCaption = false;
+    QSize m_ownSize;
+    QPoint m_centred;
 };
 
 } // namespace shelfmark

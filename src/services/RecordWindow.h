@@ -5,7 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -15,7 +17,6 @@ class Catalogue;
 class FieldBox;
 class IoResult;
 class Platform;
-class TitleSlots;
 
 // What the commands of the program need of the main window: the catalogue with its current
 // record, the display of that record, the index list and the field boxes. The main window
@@ -46,11 +47,14 @@ public:
     // Moves the highlight only; the display stays as it is.
     virtual void showIndexEntry(int row) = 0;
     virtual void focusIndexList() = 0;
-    // The titles of every record as the file holds them, when the index list holds them and
-    // nothing can have changed the file since it read them (the look a step makes); none
-    // otherwise, and then the caller reads the file. A file replaced, or made longer or
-    // shorter, is left for the pick that follows to tell.
-    virtual const TitleSlots *titlesAsInFile() = 0;
+    // The sorted index's order of all records (0-based places in file order), as kept by
+    // keepTitleOrder(), when nothing can have changed the file since it was made (the look a
+    // step makes); none otherwise, and then the caller reads the file. A file replaced, or made
+    // longer or shorter, is left for the pick that follows to tell.
+    using TitleOrder = std::shared_ptr<const std::vector<quint32>>;
+    virtual TitleOrder keptTitleOrder() = 0;
+    // Keeps order, made from the file just read, for the next keptTitleOrder().
+    virtual void keepTitleOrder(TitleOrder order) = 0;
 
     // Shows the first record whose title equals the title chosen in a title list, with a beep,
     // and selects its index entry; nothing happens without a choice or a matching record.

@@ -15,6 +15,7 @@ YesNoDialog::YesNoDialog(QWidget *parent)
     : DialogFrame(QStringLiteral("frmNext"), Frame::WithCloseBox, QRect(255, 1005, 3795, 2250),
                   parent)
 {
+    setAccessibleName(QStringLiteral("Question"));
     setBackground(colors::paleYellow);
     addIcon(QStringLiteral("Image1"), QStringLiteral(":/images/dlg-question.svg"),
             QRect(120, 360, 510, 510));

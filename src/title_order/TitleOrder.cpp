@@ -221,6 +221,176 @@ std::vector<quint32> titleOrder(qsizetype count, const TitleSource &titleAt)
     return order;
 }
 
+namespace {
+
+// A title's whole key (with its closing zero byte) and its place: the order of titleOrder.
+struct KeyedTitle {
+    QByteArray key;
+    quint32 index = 0;
+
+    friend bool operator<(const KeyedTitle &a, const KeyedTitle &b)
+    {
+        if (const int order = std::strcmp(a.key.constData(), b.key.constData()))
+            return order < 0;
+        return a.index < b.index;
+    }
+};
+
+KeyedTitle keyed(const TitleSortKeys &keyer, const TitleSource &titleAt, quint32 place)
+{
+    KeyedTitle title;
+    title.index = place;
+    qsizetype used = 0;
+    title.key.resize(64);
+    keyer.append(titleAt(place), title.key, used);
+    // No key at all (ICU failed) sorts first, as in titleOrder.
+    if (used == 0)
+        title.key[0] = '\0';
+    title.key.resize(std::max<qsizetype>(used, 1));
+    title.key.squeeze();
+    return title;
+}
+
+} // namespace
+
+std::vector<quint32> titleOrderInLittleMemory(qsizetype count, const TitleSource &titleAt,
+                                              qsizetype stretch, const std::atomic<bool> *stop)
+{
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    std::vector<quint32> runs(static_cast<size_t>(count));
+    if (count == 0)
+        return runs;
+    stretch = std::max<qsizetype>(stretch, 1);
+    const qsizetype stretches = (count + stretch - 1) / stretch;
+    const auto startOf = [&](qsizetype run) { return std::min(count, run * stretch); };
+    // Half the threads of titleOrder: this order is made in the background, beside the user.
+    const int parts = partCount(count, kTitlesPerPart, kMostParts / 2);
+
+    // Each stretch sorted on its own, its order left in its own place of runs: its keys side by
+    // side in one buffer, used again for the next stretch.
+    runInParts(parts, [&](int part) {
+        const TitleSortKeys keyer;
+        QByteArray keys;
+        struct Entry {
+            qsizetype key;
+            quint32 index;
+        };
+        std::vector<Entry> entries;
+        for (qsizetype run = part; run < stretches && !stopped(); run += parts) {
+            entries.clear();
+            qsizetype used = 0;
+            for (qsizetype place = startOf(run); place < startOf(run + 1); ++place) {
+                const qsizetype from = used;
+                keyer.append(titleAt(place), keys, used);
+                // No key at all (ICU failed) sorts first, as in titleOrder.
+                if (used == from) {
+                    if (keys.size() <= used)
+                        keys.resize(used + 64);
+                    keys[used++] = '\0';
+                }
+                entries.push_back({from, quint32(place)});
+            }
+            const char *const base = keys.constData();
+            std::sort(entries.begin(), entries.end(), [base](const Entry &a, const Entry &b) {
+                if (const int order = std::strcmp(base + a.key, base + b.key))
+                    return order < 0;
+                return a.index < b.index;
+            });
+            qsizetype at = startOf(run);
+            for (const Entry &entry : entries)
+                runs[size_t(at++)] = entry.index;
+        }
+    });
+    if (stopped())
+        return {};
+    if (stretches == 1)
+        return runs;
+
+    // Cut the order into as many ranges as there are parts, at titles sampled from every
+    // stretch; each range is merged from all stretches on a thread of its own.
+    const TitleSortKeys keyer;
+    std::vector<KeyedTitle> cuts;
+    {
+        constexpr qsizetype perStretch = 8;
+        std::vector<KeyedTitle> sample;
+        for (qsizetype run = 0; run < stretches; ++run) {
+            const qsizetype first = startOf(run);
+            const qsizetype size = startOf(run + 1) - first;
+            for (qsizetype i = 0; i < std::min(perStretch, size); ++i)
+                sample.push_back(
+                    keyed(keyer, titleAt, runs[size_t(first + size * i / perStretch)]));
+        }
+        std::sort(sample.begin(), sample.end());
+        for (int range = 1; range < parts; ++range)
+            cuts.push_back(sample[sample.size() * size_t(range) / size_t(parts)]);
+    }
+    // Where each range starts in each stretch: the first title after the cut (a binary search,
+    // each title looked at keyed again).
+    const int ranges = int(cuts.size()) + 1;
+    std::vector<std::vector<qsizetype>> from(size_t(ranges) + 1,
+                                             std::vector<qsizetype>(size_t(stretches)));
+    for (qsizetype run = 0; run < stretches; ++run) {
+        from[0][size_t(run)] = startOf(run);
+        from[size_t(ranges)][size_t(run)] = startOf(run + 1);
+        for (int range = 1; range < ranges; ++range) {
+            qsizetype low = from[size_t(range) - 1][size_t(run)];
+            qsizetype high = startOf(run + 1);
+            while (low < high) {
+                const qsizetype middle = low + (high - low) / 2;
+                if (cuts[size_t(range) - 1] < keyed(keyer, titleAt, runs[size_t(middle)]))
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            from[size_t(range)][size_t(run)] = low;
+        }
+    }
+    std::vector<quint32> order(static_cast<size_t>(count));
+    runInParts(ranges, [&](int range) {
+        const TitleSortKeys ownKeyer;
+        qsizetype out = 0;
+        for (qsizetype run = 0; run < stretches; ++run)
+            out += from[size_t(range)][size_t(run)] - startOf(run);
+        // The smallest head of the stretches first; a head holds its stretch's next place.
+        struct Head {
+            KeyedTitle title;
+            qsizetype next;
+            qsizetype run;
+        };
+        const auto later = [](const Head &a, const Head &b) { return b.title < a.title; };
+        std::vector<Head> heads;
+        const auto push = [&](qsizetype run, qsizetype at) {
+            if (at >= from[size_t(range) + 1][size_t(run)])
+                return;
+            heads.push_back({keyed(ownKeyer, titleAt, runs[size_t(at)]), at + 1, run});
+            std::push_heap(heads.begin(), heads.end(), later);
+        };
+        for (qsizetype run = 0; run < stretches; ++run)
+            push(run, from[size_t(range)][size_t(run)]);
+        while (!heads.empty() && (out % 4096 != 0 || !stopped())) {
+            std::pop_heap(heads.begin(), heads.end(), later);
+            const Head head = std::move(heads.back());
+            heads.pop_back();
+            order[size_t(out++)] = head.title.index;
+            push(head.run, head.next);
+        }
+    });
+    if (stopped())
+        return {};
+    return order;
+}
+
+QByteArray titleSortKey(const QString &title)
+{
+    // A collator for each thread, made once: one is not meant to be used by two at once.
+    thread_local const TitleSortKeys keys;
+    QByteArray key(64, Qt::Uninitialized);
+    qsizetype used = 0;
+    keys.append(title, key, used);
+    key.resize(used);
+    return key;
+}
+
 QStringList sortedTitles(const QStringList &titles)
 {
     const std::vector<quint32> order =

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace shelfmark {
@@ -60,14 +61,22 @@ CaptionBar::CaptionBar(QWidget *window, bool closeBox) : QWidget(window)
         // A close from the title bar: the window decides what it means, as with any other.
         connect(m_close, &QToolButton::clicked, window, &QWidget::close);
     }
-    fitTo(window->width());
+    fitTo(window->size());
     window->installEventFilter(this);
     raise();
 }
 
-void CaptionBar::fitTo(int width)
+void CaptionBar::keepWithin(QSize own)
 {
-    setGeometry(0, 0, width, barHeight);
+    m_own = own;
+    fitTo(parentWidget()->size());
+}
+
+void CaptionBar::fitTo(QSize window)
+{
+    const int width = m_own.isValid() ? std::min(window.width(), m_own.width()) : window.width();
+    const int top = m_own.isValid() ? std::max(0, (window.height() - m_own.height()) / 2) : 0;
+    setGeometry((window.width() - width) / 2, top, width, barHeight);
     if (m_close)
         m_close->setGeometry(width - closeMargin - closeSize, (barHeight - closeSize) / 2,
                              closeSize, closeSize);
@@ -76,7 +85,7 @@ void CaptionBar::fitTo(int width)
 bool CaptionBar::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Resize: fitTo(static_cast<QWidget *>(watched)->width()); break;
+    case QEvent::Resize: fitTo(static_cast<QWidget *>(watched)->size()); break;
     case QEvent::WindowTitleChange:
     case QEvent::ActivationChange: update(); break;
     default: break;

@@ -33,6 +33,9 @@ public:
     CaptionBar(QWidget *window, bool closeBox);
 
     static constexpr int barHeight = 30;
+    // Where the window keeps its own size inside a larger surface (DialogFrame), the bar lies
+    // across the top of that part, in the middle, instead of across the whole surface.
+    void keepWithin(QSize own);
     // Null where the window has no close box.
     QToolButton *closeButton() const { return m_close; }
 
@@ -43,9 +46,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void fitTo(int width);
+    void fitTo(QSize window);
 
     QToolButton *m_close = nullptr;
+    QSize m_own;
 };
 
 // Gives a fixed-size top-level window the program's own title bar where ownCaptions(): the

@@ -42,6 +42,16 @@ QString HelpViewer::defaultAssistantProgram()
     return QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/assistant");
 }
 
+QString HelpViewer::windowGeometry(const QRect &available)
+{
+    // Nine tenths of the room: the topic beside the viewer's panes gets most of the width.
+    const int width = available.width() * 9 / 10;
+    const int height = available.height() * 9 / 10;
+    const QPoint at = available.topLeft()
+                      + QPoint((available.width() - width) / 2, (available.height() - height) / 2);
+    return QStringLiteral("%1x%2+%3+%4").arg(width).arg(height).arg(at.x()).arg(at.y());
+}
+
 bool HelpViewer::start(QString *reason)
 {
     if (!QFileInfo::exists(m_collectionFile)) {
@@ -56,8 +66,11 @@ bool HelpViewer::start(QString *reason)
     }
     // An argument list, never a shell: the paths cannot change what is run.
     m_process.setProgram(m_assistantProgram);
-    m_process.setArguments({QStringLiteral("-collectionFile"), m_collectionFile,
-                            QStringLiteral("-enableRemoteControl")});
+    QStringList arguments{QStringLiteral("-collectionFile"), m_collectionFile,
+                          QStringLiteral("-enableRemoteControl")};
+    if (m_screenArea.isValid())
+        arguments << QStringLiteral("-geometry") << windowGeometry(m_screenArea);
+    m_process.setArguments(arguments);
     // Commands go in; what the viewer prints is of no use, but what it complains of goes to
     // our standard error. Opened for writing only, QProcess would send that to the null device.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -3,7 +3,12 @@
 #include "CaptionBar.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace shelfmark {
 namespace {
@@ -27,11 +32,27 @@ protected:
     }
 };
 
+// QMessageBox wraps a text that is wider than about half the screen (at most 500 pixels) at
+// whatever blank comes; a quoted title would then be cut in two. Where the text is one line
+// that must wrap, it breaks before the quote instead, so that the title stays whole wherever it
+// fits a line.
+QString keepQuoteTogether(const QString &text, const QFont &font, const QScreen *screen)
+{
+    const qsizetype quote = text.indexOf(QLatin1String(" <"));
+    if (quote < 0 || text.contains(u'\n') || !screen)
+        return text;
+    // The room the box leaves its text beside the icon and within its margins.
+    const int room = std::min(screen->availableGeometry().width() / 2, 500) - 80;
+    if (QFontMetrics(font).horizontalAdvance(text) <= room)
+        return text;
+    return text.left(quote) + u'\n' + text.mid(quote + 1);
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &text,
                                              const QString &title, MessageIcon icon,
-                                             MessageButtons buttons)
+                                             MessageButtons buttons, const QString &purpose)
 {
     std::unique_ptr<QMessageBox> box = std::make_unique<ProgramMessageBox>(parent);
     // A title and a close box, without minimize or maximize: the box has a size of its own.
@@ -39,8 +60,10 @@ std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &tex
                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box->setObjectName(QStringLiteral("messageBox"));
     box->setWindowTitle(title);
+    box->setAccessibleName(purpose.isEmpty() ? messageKind(icon, buttons) : purpose);
     box->setTextFormat(Qt::PlainText);
-    box->setText(text);
+    box->setText(keepQuoteTogether(text, box->font(),
+                                   parent ? parent->screen() : QGuiApplication::primaryScreen()));
     switch (icon) {
     case MessageIcon::Exclamation: box->setIcon(QMessageBox::Warning); break;
     case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
@@ -56,6 +79,18 @@ std::unique_ptr<QMessageBox> buildMessageBox(QWidget *parent, const QString &tex
     if (addOwnCaption(box.get(), buttons != MessageButtons::YesNo))
         box->setContentsMargins(0, CaptionBar::barHeight, 0, 0);
     return box;
+}
+
+QString messageKind(MessageIcon icon, MessageButtons buttons)
+{
+    if (buttons == MessageButtons::YesNo)
+        return QStringLiteral("Question");
+    switch (icon) {
+    case MessageIcon::Exclamation: return QStringLiteral("Notice");
+    case MessageIcon::Information: return QStringLiteral("Information");
+    case MessageIcon::Stop: return QStringLiteral("Error");
+    }
+    return QStringLiteral("Notice");
 }
 
 } // namespace shelfmark

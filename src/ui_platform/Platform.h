@@ -24,8 +24,11 @@ class Platform
 public:
     virtual ~Platform() = default;
 
+    // purpose: what a screen reader names the box by, where its kind alone would not say
+    // ("Delete this record?"); the box is otherwise named by its kind ("Notice", "Question").
     virtual MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                                      MessageIcon icon, MessageButtons buttons) = 0;
+                                      MessageIcon icon, MessageButtons buttons,
+                                      const QString &purpose = QString()) = 0;
     // Shows the dialog modally and returns when it has been hidden; the dialog stays readable.
     virtual int runModal(QDialog &dialog) = 0;
     virtual void beep() = 0;
@@ -47,6 +50,12 @@ public:
 
     // The folder that stands for drive A:, where backups go.
     virtual QString driveAFolder() = 0;
+    // The desktop's file dialog: a file to open, or the name of one to write (suggested first,
+    // a name or a path), with filter as QFileDialog takes it ("Book lists (*.csv *.txt)").
+    // Empty when the user cancels.
+    enum class FileChoice { Open, Save };
+    virtual QString chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                               const QString &suggested, const QString &filter) = 0;
 };
 
 // The title every message box of the program carries.

@@ -8,15 +8,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace shelfmark {
 
 MessageAnswer QtPlatform::showMessage(QWidget *parent, const QString &text, const QString &title,
-                                      MessageIcon icon, MessageButtons buttons)
+                                      MessageIcon icon, MessageButtons buttons,
+                                      const QString &purpose)
 {
-    const std::unique_ptr<QMessageBox> box = buildMessageBox(parent, text, title, icon, buttons);
+    const std::unique_ptr<QMessageBox> box =
+        buildMessageBox(parent, text, title, icon, buttons, purpose);
     const int answer = box->exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
@@ -50,6 +54,12 @@ void QtPlatform::showHelp(const QString &keyword)
     if (!m_helpViewer)
         m_helpViewer = std::make_unique<HelpViewer>(HelpViewer::defaultCollectionFile(),
                                                     HelpViewer::defaultAssistantProgram());
+    // The viewer opens on the screen of the window that asked. Only Qt on X11 takes the window's
+    // place from the command line; elsewhere the viewer would refuse the option and not start.
+    const QWidget *asking = QApplication::activeWindow();
+    const QScreen *screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
+    if (screen && QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_helpViewer->setScreenArea(screen->availableGeometry());
     QString reason;
     if (m_helpViewer->showKeyword(keyword, &reason) || m_helpFailureShown)
         return;
@@ -70,5 +80,15 @@ void QtPlatform::setClipboardText(const QString &text)
 QString QtPlatform::clipboardText() { return QGuiApplication::clipboard()->text(); }
 
 QString QtPlatform::driveAFolder() { return findDriveAFolder(); }
+
+QString QtPlatform::chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                               const QString &suggested, const QString &filter)
+{
+    // The desktop's own dialog (through its portal where there is one), so that the user
+    // finds the folders and bookmarks they know.
+    if (choice == FileChoice::Open)
+        return QFileDialog::getOpenFileName(parent, caption, suggested, filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
 
 } // namespace shelfmark

@@ -12,7 +12,8 @@ class QtPlatform : public Platform
 {
 public:
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override;
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override;
     int runModal(QDialog &dialog) override;
     void beep() override;
     void setBusyPointer(bool busy) override;
@@ -24,6 +25,8 @@ public:
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     QString driveAFolder() override;
+    QString chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                       const QString &suggested, const QString &filter) override;
 
     QtPlatform();
     ~QtPlatform() override;

@@ -10,10 +10,10 @@ Qt gives a combo box its text as its name); and from the keyboard, through X, th
 the focus on a button, the arrows move it, Space presses a button and Enter presses Exit.
 """
 import subprocess
-import sys
-import time
 
 import pyatspi
+
+from bus_reading import application, fail, wait_for
 
 WORKED = {
     pyatspi.ROLE_TEXT: "text",
@@ -23,26 +23,6 @@ WORKED = {
     pyatspi.ROLE_CHECK_BOX: "check box",
     pyatspi.ROLE_RADIO_BUTTON: "radio button",
 }
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def wait_for(condition, what, seconds=20):
-    """The condition's first true answer, waiting up to seconds for it."""
-    end = time.monotonic() + seconds
-    while True:
-        try:
-            answer = condition()
-        except Exception:  # an object that went away while it was read
-            answer = None
-        if answer:
-            return answer
-        if time.monotonic() > end:
-            fail("timed out waiting for " + what)
-        time.sleep(0.1)
 
 
 def children(node):
@@ -90,13 +70,6 @@ def heard(node):
     if node.getRole() == pyatspi.ROLE_COMBO_BOX:
         return labelled_by(node)
     return node.name.strip() or labelled_by(node)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "ShelfMark":
-            return app
-    return None
 
 
 def top_levels(app):

@@ -68,6 +68,11 @@ void TestCommandLine::withoutDisplay_data()
     QTest::newRow("a platform Qt does not have")
         << QStringList{"-platform", "nowhere", "--self-check"} << 1 << QString()
         << QStringLiteral("the window system cannot be started: This application failed");
+    // A place the check cannot start on: one line for a script, and the start's status.
+    QTest::newRow("--self-check on a folder that is not there")
+        << QStringList{"-platform", "offscreen", "--self-check", "gone/deeper"} << 2
+        << QStringLiteral("error: Cannot open gone/deeper: | No such file or directory\n")
+        << QString();
     // Qt's own options still reach Qt: this one gives the check a window without a display.
     QTest::newRow("Qt's -platform")
         << QStringList{"-platform", "offscreen", "--self-check"} << 0

@@ -96,7 +96,23 @@ private slots:
     void throughTheWindow();
     void sortedIndexShowsTheFileAsItIsNow_data();
     void sortedIndexShowsTheFileAsItIsNow();
+    void sortedIndexOfAnUnchangedFileReadsOnlyWhatItShows();
+    void sortedIndexTitleThatCannotBeReadPicksNothing();
 };
+
+namespace {
+
+// The titles in the order titleOrderInLittleMemory gives them, its stretches stretch long.
+QStringList inLittleMemory(const QStringList &titles, qsizetype stretch)
+{
+    QStringList sorted;
+    for (const quint32 place : titleOrderInLittleMemory(
+             titles.size(), [&](qsizetype at) { return titles.at(at); }, stretch))
+        sorted.append(titles.at(place));
+    return sorted;
+}
+
+} // namespace
 
 void TestTitleLists::order_data()
 {
@@ -164,6 +180,9 @@ void TestTitleLists::order()
     for (const QLocale &locale : {QLocale(QLocale::Swedish, QLocale::Sweden), QLocale::c()}) {
         QLocale::setDefault(locale);
         QCOMPARE(sortedTitles(titles), sorted);
+        // The order made a stretch at a time: one stretch, many, one title each.
+        for (const qsizetype stretch : {qsizetype(16384), qsizetype(7), qsizetype(1)})
+            QCOMPARE(inLittleMemory(titles, stretch), sorted);
     }
     QLocale::setDefault(userLocale);
 }
@@ -217,6 +236,8 @@ void TestTitleLists::orderIsQCollatorsOrder()
         return collator.sortKey(a).compare(collator.sortKey(b)) < 0;
     });
     QCOMPARE(sortedTitles(titles), expected);
+    for (const qsizetype stretch : {qsizetype(16384), qsizetype(1000), qsizetype(3)})
+        QCOMPARE(inLittleMemory(titles, stretch), expected);
 }
 
 void TestTitleLists::sortedIndexPicks_data()
@@ -480,6 +501,59 @@ void TestTitleLists::sortedIndexShowsTheFileAsItIsNow()
     QCOMPARE(shown.titles, expected);
     QCOMPARE(h.title(), expected.first());
     QCOMPARE(h.list()->entry(h.list()->selection()), expected.first());
+}
+
+// Once the window is idle it has the order ready, and keeps it while nothing changes the file: an
+// open of the sorted index, first or again, reads the titles it draws and the record it goes to,
+// not the whole file.
+void TestTitleLists::sortedIndexOfAnUnchangedFileReadsOnlyWhatItShows()
+{
+    WindowHarness h;
+    const QStringList titles = numberedTitles(100000);
+    h.fixture.writeTitles(titles);
+    h.start();
+    for (int open = 0; open < 2; ++open) {
+        QString first;
+        h.platform.onNextDialog([&first](QDialog &dialog) {
+            auto &sort = static_cast<SortDialog &>(dialog);
+            first = sort.lstSort->currentIndex().data().toString();
+            sort.Command1->click();
+        });
+        const InjectedFault counted = InjectedFault::none();
+        h.action(QStringLiteral("mnuRecordDisplay"))->trigger();
+        // "Title 1", "Title 10", "Title 100" ... in dictionary order.
+        QCOMPARE(first, QStringLiteral("Title 1"));
+        QVERIFY2(counted.calls(FileOp::Read) <= 8,
+                 qPrintable(QString::number(counted.calls(FileOp::Read))));
+        QCOMPARE(h.window->currentRecord(), 1);
+    }
+}
+
+// The sorted index reads the titles it shows as it shows them: one that cannot be read shows
+// empty, is told when the dialog is left, and is not taken for a choice.
+void TestTitleLists::sortedIndexTitleThatCannotBeReadPicksNothing()
+{
+    WindowHarness h;
+    h.fixture.writeTitles({"Kim", "", "Dune"});
+    h.start();
+    h.list()->pickRow(2);
+    h.platform.setAnswerOkByDefault(true);
+    h.platform.takeEvents();
+    QString shown;
+    h.platform.onNextDialog([&shown](QDialog &dialog) {
+        auto &sort = static_cast<SortDialog &>(dialog);
+        const InjectedFault fault(FileOp::Read, EIO);
+        shown = sort.lstSort->currentIndex().data().toString();
+        sort.Command1->click();
+    });
+    h.action(QStringLiteral("mnuRecordDisplay"))->trigger();
+    QCOMPARE(shown, QString());
+    const QStringList messages = h.platform.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().contains(QString::fromLocal8Bit(strerror(EIO))));
+    // Not the record whose title is empty: the one shown before.
+    QCOMPARE(h.window->currentRecord(), 3);
+    QCOMPARE(h.title(), QStringLiteral("Dune"));
 }
 
 QTEST_MAIN(TestTitleLists)

@@ -1,8 +1,10 @@
-// Measures the help pages' text as Qt Assistant draws it at the desktop's scale factors 1 and 2:
-// the viewer is started on the collection as the program starts it (HelpViewer), the screen is
-// taken with ImageMagick's import, and the height of the page's lines of text (the rows of dark
-// pixels in the page) is compared. At 2 the lines must be about twice as tall.
-//   help_text_scale COLLECTION
+// Measures the help pages' text as Qt Assistant draws it at the desktop's scale factors 1, 1.5
+// and 2: the viewer is started on the collection as the program starts it (HelpViewer, on the
+// screen's room), the screen is taken with ImageMagick's import, and the height of the page's
+// lines of text (the rows of dark pixels in the page) is compared. At 2 the lines must be about
+// twice as tall as at 1. At every scale the page must have room: some fifty characters wide,
+// and no word of the heading or the first paragraph cut at its right edge.
+//   help_text_scale COLLECTION WIDTHxHEIGHT   the X screen's size in pixels
 //   help_text_scale --viewer      prints the viewer's path
 // Needs an X server of its own in DISPLAY (help_text_scale.sh starts one).
 #include "HelpViewer.h"
@@ -35,10 +37,13 @@ struct Span {
     int size() const { return end - begin; }
 };
 
-// The lines of text on the page: their count and their median height in pixels.
+// The lines of text on the page: their count and their median height in pixels; the page's
+// width, and whether ink reaches its right edge in the rows of the first lines (a word cut off).
 struct TextLines {
     int count = 0;
     int medianHeight = 0;
+    int pageWidth = 0;
+    bool cutAtTheEdge = false;
     bool operator==(const TextLines &) const = default;
 };
 
@@ -98,6 +103,7 @@ std::optional<TextLines> measure(const QImage &shot)
     };
     const int width = pageColumns.size();
     std::vector<int> heights;
+    bool cut = false;
     for (const Span &band :
          runs(pageRows.size(), [&](int y) { return std::any_of(row(y), row(y) + width, isInk); })) {
         // A line of text is wide for its height; list bullets, rules and whole tables are not.
@@ -112,11 +118,15 @@ std::optional<TextLines> measure(const QImage &shot)
         }
         if (band.size() >= 3 && ink.size() >= 4 * band.size())
             heights.push_back(band.size());
+        // The heading and the first paragraph: the first bands of ink. A word too long for
+        // the page runs into its last columns, where text that wraps never comes.
+        if (heights.size() <= 6 && ink.end >= width - 2)
+            cut = true;
     }
     if (heights.size() < 5)
         return std::nullopt;
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return TextLines{int(heights.size()), heights[heights.size() / 2]};
+    return TextLines{int(heights.size()), heights[heights.size() / 2], width, cut};
 }
 
 std::optional<QImage> takeScreen(const QString &file)
@@ -135,7 +145,8 @@ std::optional<QImage> takeScreen(const QString &file)
 
 // Shows the introduction at the scale factor and measures it once Assistant has drawn it, that
 // is, once two screens in a row show the same lines.
-std::optional<TextLines> linesAtScale(const QString &collection, const QString &scale)
+std::optional<TextLines> linesAtScale(const QString &collection, const QString &scale,
+                                      QSize screenPixels)
 {
     // A user of its own each time: Assistant keeps its copy of the collection, with the
     // window's last size and zoom, in the user's data folder.
@@ -146,6 +157,10 @@ std::optional<TextLines> linesAtScale(const QString &collection, const QString &
     qputenv("QT_QPA_PLATFORM", "xcb");
 
     HelpViewer viewer(collection, HelpViewer::defaultAssistantProgram());
+    // The room the program's own window would see at that scale: the screen in its units.
+    const double factor = scale.toDouble();
+    viewer.setScreenArea(
+        QRect(0, 0, int(screenPixels.width() / factor), int(screenPixels.height() / factor)));
     QString reason;
     if (!viewer.showKeyword(QStringLiteral("Introduction"), &reason)) {
         out() << "the help viewer did not start: " << reason << Qt::endl;
@@ -182,17 +197,32 @@ int main(int argc, char *argv[])
         out() << HelpViewer::defaultAssistantProgram() << Qt::endl;
         return 0;
     }
-    if (arguments.size() != 2) {
-        QTextStream(stderr) << "usage: help_text_scale COLLECTION\n";
+    const QStringList size = arguments.value(2).split(u'x');
+    if (arguments.size() != 3 || size.size() != 2) {
+        QTextStream(stderr) << "usage: help_text_scale COLLECTION WIDTHxHEIGHT\n";
         return 2;
     }
-    const std::optional<TextLines> single = linesAtScale(arguments[1], QStringLiteral("1"));
-    const std::optional<TextLines> twice = linesAtScale(arguments[1], QStringLiteral("2"));
-    if (!single || !twice)
+    const QSize screen(size[0].toInt(), size[1].toInt());
+    const std::optional<TextLines> single = linesAtScale(arguments[1], QStringLiteral("1"), screen);
+    const std::optional<TextLines> half = linesAtScale(arguments[1], QStringLiteral("1.5"), screen);
+    const std::optional<TextLines> twice = linesAtScale(arguments[1], QStringLiteral("2"), screen);
+    if (!single || !half || !twice)
         return 1;
-    out() << "scale 1: " << single->count << " lines of text, " << single->medianHeight
-          << " px high\nscale 2: " << twice->count << " lines of text, " << twice->medianHeight
-          << " px high" << Qt::endl;
+    bool roomy = true;
+    for (const auto &[scale, lines] :
+         {std::pair{"1", *single}, std::pair{"1.5", *half}, std::pair{"2", *twice}}) {
+        out() << "scale " << scale << ": " << lines.count << " lines of text, "
+              << lines.medianHeight << " px high, on a page " << lines.pageWidth << " px wide"
+              << Qt::endl;
+        // A character is about half as wide as a line is high: some fifty to a line.
+        if (lines.pageWidth < 25 * lines.medianHeight || lines.cutAtTheEdge) {
+            out() << "FAIL: at scale " << scale << " the page is " << lines.pageWidth << " px wide"
+                  << (lines.cutAtTheEdge ? ", with its first lines cut off" : "") << Qt::endl;
+            roomy = false;
+        }
+    }
+    if (!roomy)
+        return 1;
     const double ratio = double(twice->medianHeight) / single->medianHeight;
     if (ratio < 1.75 || ratio > 2.25) {
         out() << "FAIL: at scale 2 the help's text is " << ratio << " times as high as at 1"

@@ -2,6 +2,7 @@
 # The help's text at the desktop's scale factor 2 is twice as high as at 1, as Qt Assistant
 # draws it on a private X server (help_text_scale measures the screens).
 #   help_text_scale.sh HELP_TEXT_SCALE COLLECTION
+# At 1.5 and 2 too, the page has room for its text beside the viewer's panes.
 # Where it cannot run here it fails under CI=true, and says so and exits 77 (skipped) elsewhere.
 set -euo pipefail
 driver=$1
@@ -18,4 +19,4 @@ x_screen=1600x1200
 . "$(dirname "${BASH_SOURCE[0]}")/../support/private_x.sh"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME
 
-"$driver" "$collection"
+"$driver" "$collection" "$x_screen"

@@ -1,5 +1,6 @@
 #include "WindowHarness.h"
 
+#include "ClockLabel.h"
 #include "CommandTable.h"
 #include "PlainLabel.h"
 #include "PrintDialog.h"
@@ -11,7 +12,10 @@
 #include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +39,50 @@ bool isActedOn(const QWidget *widget)
     const auto *label = qobject_cast<const EventLabel *>(widget);
     return label && !label->pixmap().isNull();
 }
+
+// The events sent to assistive technology while one is recorded: "object-name event-type".
+QStringList g_updates;
+
+void recordUpdate(QAccessibleEvent *event)
+{
+    const QObject *object = event->object();
+    g_updates.append(QStringLiteral("%1 %2")
+                         .arg(object ? object->objectName() : QString())
+                         .arg(int(event->type()), 0, 16));
+}
+
+// Records what the program tells assistive technology, as a bridge to a screen reader would
+// hear it, for as long as it lives.
+class UpdateRecorder
+{
+public:
+    UpdateRecorder()
+    {
+        g_updates.clear();
+        QAccessible::setActive(true);
+        m_previous = QAccessible::installUpdateHandler(recordUpdate);
+    }
+    ~UpdateRecorder() { QAccessible::installUpdateHandler(m_previous); }
+    UpdateRecorder(const UpdateRecorder &) = delete;
+    UpdateRecorder &operator=(const UpdateRecorder &) = delete;
+
+    static QString entry(const QString &object, QAccessible::Event type)
+    {
+        return QStringLiteral("%1 %2").arg(object).arg(int(type), 0, 16);
+    }
+    static QStringList of(const QString &object)
+    {
+        QStringList found;
+        for (const QString &update : g_updates) {
+            if (update.section(u' ', 0, 0) == object)
+                found.append(update);
+        }
+        return found;
+    }
+
+private:
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
 
 struct Node {
     QAccessibleInterface *face;
@@ -132,6 +180,9 @@ void walkShown(QWidget &top, QStringList &faults, QHash<QString, QString> &heard
             faults.append(node.path);
     }
     for (const QWidget *widget : top.findChildren<QWidget *>()) {
+        // A table's header is read as its column headers, children of the table's own face.
+        if (qobject_cast<const QHeaderView *>(widget) && reached.contains(widget->parent()))
+            continue;
         if (widget->isVisible() && isWorkedWidget(widget) && !reached.contains(widget))
             faults.append(QStringLiteral("not reached: ") + widget->metaObject()->className() + u' '
                           + widget->objectName());
@@ -168,6 +219,10 @@ private slots:
     void everyControlHasAName();
     void picturesReadTheirCaptionAndHint();
     void everyToolbarCommandHasAKeyboardWay();
+    void menuItemsAreHeardWithoutTheirPadding_data();
+    void menuItemsAreHeardWithoutTheirPadding();
+    void theClockSendsNoChangeAsItTicks();
+    void theCurrentEntryCarriesTheRecordIndicator();
     void everyDialogNamesItsControls_data();
     void everyDialogNamesItsControls();
     void toolbarIsAToolbarOfPushButtons();
@@ -208,7 +263,7 @@ void TestAccessibility::everyControlHasAName()
             nameless.append(node.path);
         // A label reads its own visible text: nothing set on it may hide that.
         const auto *label = qobject_cast<const QLabel *>(widget);
-        if (label && !label->text().isEmpty())
+        if (label && !label->text().isEmpty() && !qobject_cast<const ClockLabel *>(label))
             QCOMPARE(name, label->text());
     }
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u'\n')));
@@ -269,12 +324,116 @@ void TestAccessibility::everyToolbarCommandHasAKeyboardWay()
     QCOMPARE(buttons, 14);
 }
 
+void TestAccessibility::menuItemsAreHeardWithoutTheirPadding_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("heard");
+    // The captions padded on screen, and two that are not.
+    QTest::newRow("Copy") << "mnuEditCopy"
+                          << "Copy";
+    QTest::newRow("Search") << "mnuRecordSearch"
+                            << "Search ...";
+    QTest::newRow("Next") << "mnuRecordNext"
+                          << "Next";
+    QTest::newRow("Add") << "mnuRecordAdd"
+                         << "Add ...";
+    QTest::newRow("Previous") << "mnuRecordPrevious"
+                              << "Previous";
+}
+
+void TestAccessibility::menuItemsAreHeardWithoutTheirPadding()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, heard);
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("Dune")});
+    h.start();
+
+    QAction *action = h.action(item);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(action);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::MenuItem);
+    QCOMPARE(face->text(QAccessible::Name), heard);
+    // On screen the caption keeps its padding.
+    for (const Command &entry : commandTable()) {
+        if (QLatin1String(entry.name) == item)
+            QCOMPARE(action->text(), QString::fromLatin1(entry.caption));
+    }
+    // The item as its menu gives it, which is how a reader reaches it.
+    auto *menu = qobject_cast<QMenu *>(action->parent());
+    QVERIFY(menu);
+    QAccessibleInterface *menuFace = QAccessible::queryAccessibleInterface(menu);
+    const int index = int(menu->actions().indexOf(action));
+    QCOMPARE(menuFace->child(index), face);
+    QCOMPARE(face->parent(), menuFace);
+    if (const QKeySequence key = action->shortcut(); !key.isEmpty())
+        QCOMPARE(face->text(QAccessible::Accelerator), key.toString(QKeySequence::NativeText));
+
+    // No item of any menu is heard with blanks about it.
+    for (const QAction *entry : h.window->findChildren<QAction *>()) {
+        if (entry->menu() || entry->isSeparator() || entry->text().isEmpty())
+            continue;
+        const QString name = QAccessible::queryAccessibleInterface(const_cast<QAction *>(entry))
+                                 ->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty() && name == name.trimmed(), qPrintable(entry->objectName()));
+    }
+}
+
+void TestAccessibility::theClockSendsNoChangeAsItTicks()
+{
+    UpdateRecorder recorder;
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("Dune")});
+    h.platform.setTime(QTime(9, 5, 7));
+    h.start();
+    EventLabel *clock = h.label(QStringLiteral("lblStatus3"));
+    QTRY_COMPARE_WITH_TIMEOUT(clock->text(), clockText(QTime(9, 5, 7)), 5000);
+    h.platform.setTime(QTime(9, 5, 8));
+    QTRY_COMPARE_WITH_TIMEOUT(clock->text(), clockText(QTime(9, 5, 8)), 5000);
+
+    QCOMPARE(UpdateRecorder::of(QStringLiteral("lblStatus3")), QStringList());
+    // Asked, it says what it is and what it shows.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(clock);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Clock"));
+    QCOMPARE(face->role(), QAccessible::Clock);
+    QCOMPARE(face->text(QAccessible::Value), clockText(QTime(9, 5, 8)));
+    QCOMPARE(face->text(QAccessible::Description), clockText(QTime(9, 5, 8)));
+}
+
+void TestAccessibility::theCurrentEntryCarriesTheRecordIndicator()
+{
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("Dune"), QStringLiteral("Emma"), QStringLiteral("Dune")});
+    h.start();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(h.list());
+    const auto heardWith = [&](int row) {
+        return list->child(row)->text(QAccessible::Description);
+    };
+    QCOMPARE(heardWith(0), QStringLiteral("Record  1 of  3"));
+    QCOMPARE(heardWith(1), QString());
+
+    // A step from the list, and one from the menu, which moves the list after the record.
+    QTest::keyClick(h.list(), Qt::Key_Down);
+    QCOMPARE(heardWith(1), QStringLiteral("Record  2 of  3"));
+    QCOMPARE(heardWith(0), QString());
+    h.action(QStringLiteral("mnuRecordPrevious"))->trigger();
+    QCOMPARE(heardWith(0), QStringLiteral("Record  1 of  3"));
+    QCOMPARE(heardWith(1), QString());
+    // A title that repeats stands for the first record that has it, as the indicator says.
+    h.list()->pickRow(2);
+    QCOMPARE(heardWith(2), h.label(QStringLiteral("lblRecord"))->text());
+    QCOMPARE(heardWith(2), QStringLiteral("Record  1 of  3"));
+}
+
 void TestAccessibility::everyDialogNamesItsControls_data()
 {
     QTest::addColumn<QString>("which");
+    // What a screen reader calls the dialog itself: its purpose, while every title reads the same.
+    QTest::addColumn<QString>("purpose");
     // What a screen reader calls some of its controls ("<object>=<name>").
     QTest::addColumn<QStringList>("names");
     QTest::newRow("Add") << "frmAdd"
+                         << "Add a record"
                          << QStringList{"txtTitle=Title",
                                         "txtAuthor=Author",
                                         "cboYear=Year",
@@ -287,23 +446,39 @@ void TestAccessibility::everyDialogNamesItsControls_data()
                                         "txtPrice=Price",
                                         "Command1=Add"};
     QTest::newRow("Search") << "frmSearch"
+                            << "Search"
                             << QStringList{"txtSearch=Search for", "chkTitle=Title",
                                            "Command2=Cancel"};
     QTest::newRow("Go to") << "frmGoto"
+                           << "Go to record"
                            << QStringList{"cboGoto=Goto Record", "cboGoto/edit=Goto Record"};
-    QTest::newRow("Sorted index") << "frmSort" << QStringList{"lstSort=Sorted Index"};
-    QTest::newRow("Display by type") << "frmType" << QStringList{"cboType=Display Type"};
+    QTest::newRow("Sorted index") << "frmSort"
+                                  << "Sorted index" << QStringList{"lstSort=Sorted Index"};
+    QTest::newRow("Display by type") << "frmType"
+                                     << "Display by type" << QStringList{"cboType=Display Type"};
     QTest::newRow("Print") << "frmPrint"
+                           << "Print"
                            << QStringList{"cboCopies=Copies", "cboCopies/edit=Copies",
                                           "txtRecord=Record", "optSpecific=Specific Record"};
-    QTest::newRow("Yes/No") << "frmNext" << QStringList{"Command1=Yes", "Command2=No"};
-    QTest::newRow("About") << "frmAbout" << QStringList();
-    QTest::newRow("message box") << "message" << QStringList();
+    QTest::newRow("Yes/No") << "frmNext"
+                            << "Question" << QStringList{"Command1=Yes", "Command2=No"};
+    QTest::newRow("About") << "frmAbout"
+                           << "About" << QStringList();
+    QTest::newRow("Import") << "frmImport"
+                            << "Import a book list" << QStringList{"cmdImport=Import"};
+    QTest::newRow("message box") << "message"
+                                 << "Notice"
+                                 << QStringList{"qt_msgbox_label=This is the first record !"};
+    QTest::newRow("delete question") << "delete"
+                                     << "Delete this record?" << QStringList();
+    QTest::newRow("restore question") << "restore"
+                                      << "Restore the backup?" << QStringList();
 }
 
 void TestAccessibility::everyDialogNamesItsControls()
 {
     QFETCH(QString, which);
+    QFETCH(QString, purpose);
     QFETCH(QStringList, names);
     WindowHarness h;
     h.fixture.writeTitles({QStringLiteral("Dune"), QStringLiteral("Dune Messiah")});
@@ -312,6 +487,15 @@ void TestAccessibility::everyDialogNamesItsControls()
     QStringList faults;
     QHash<QString, QString> heard;
     bool walked = false;
+    // The name a reader gives the window, its role, and the title a sighted user reads.
+    QString named, title;
+    QAccessible::Role role = QAccessible::NoRole;
+    const auto readWindow = [&](QWidget &top) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&top);
+        named = face->text(QAccessible::Name);
+        role = face->role();
+        title = top.windowTitle();
+    };
     // Walks the dialog on screen, then leaves it with the button a user who changes nothing
     // presses (none: the about box, closed by a click).
     const auto walkThenPress = [&](const QString &button) {
@@ -323,6 +507,7 @@ void TestAccessibility::everyDialogNamesItsControls()
                                   Qt::LeftButton);
             }
             walkShown(dialog, faults, heard);
+            readWindow(dialog);
             walked = true;
             if (button.isEmpty())
                 dialog.accept();
@@ -341,7 +526,18 @@ void TestAccessibility::everyDialogNamesItsControls()
         {QStringLiteral("frmPrint"),
          {QStringLiteral("mnuRecordPrint"), QStringLiteral("Command2")}},
         {QStringLiteral("frmAbout"), {QStringLiteral("mnuAboutAbout"), QString()}},
+        {QStringLiteral("frmImport"),
+         {QStringLiteral("mnuFileImport"), QStringLiteral("cmdCancel")}},
     };
+    if (which == QLatin1String("frmImport")) {
+        // The desktop's file dialog answered with a list of one book.
+        const QString list = QDir(h.fixture.folder()).filePath(QStringLiteral("list.csv"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Title,Author\r\nEmma,Jane Austen\r\n");
+        file.close();
+        h.platform.answerFileDialog(list);
+    }
     QString command;
     if (throughCommand.contains(which)) {
         command = throughCommand.value(which).first;
@@ -358,19 +554,29 @@ void TestAccessibility::everyDialogNamesItsControls()
         });
         h.platform.onNextDialog(walkThenPress(QStringLiteral("Command2")));
     } else {
-        // First on the first record says so.
-        command = QStringLiteral("mnuRecordFirst");
+        // First on the first record says so; Delete and Restore ask first.
+        command = which == QLatin1String("delete")    ? QStringLiteral("mnuRecordDelete")
+                  : which == QLatin1String("restore") ? QStringLiteral("mnuFileRestore")
+                                                      : QStringLiteral("mnuRecordFirst");
         h.platform.onNextMessageBox([&](QMessageBox &box) {
             walkShown(box, faults, heard);
+            readWindow(box);
             walked = true;
             box.hide();
         });
-        h.platform.answerNext(MessageAnswer::Ok);
+        h.platform.answerNext(which == QLatin1String("message") ? MessageAnswer::Ok
+                                                                : MessageAnswer::No);
     }
     h.action(command)->trigger();
     QVERIFY(walked);
     QCOMPARE(h.platform.pendingAnswers(), 0);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QCOMPARE(named, purpose);
+    QCOMPARE(title, which == QLatin1String("frmAbout") ? QStringLiteral("About")
+                                                       : QStringLiteral("ShelfMark"));
+    // A message box is an alert, whose text a reader reads out as the box opens.
+    const bool box = !which.startsWith(QLatin1String("frm"));
+    QCOMPARE(role, box ? QAccessible::AlertMessage : QAccessible::Dialog);
     for (const QString &entry : names) {
         const QString control = entry.section(u'=', 0, 0);
         QVERIFY2(heard.contains(control), qPrintable(control));

@@ -341,7 +341,8 @@ void TestMainWindow::menuOrder()
     QCOMPARE(
         menus,
         QStringList({
-            "mnuFile: mnuFileBackup mnuFileRestore -barFile1 mnuFileExit",
+            "mnuFile: mnuFileBackup mnuFileRestore mnuFileImport mnuFileExport -barFile1 "
+            "mnuFileExit",
             "mnuEdit: mnuEditCopy mnuEditCut mnuEditPaste mnuEditDelete",
             "mnuRecord: mnuRecordAdd mnuRecordDelete mnuRecordSearch mnuRecordPrint -barRecord1 "
             "mnuRecordFirst mnuRecordLast mnuRecordPrevious mnuRecordNext mnuRecordGoto "

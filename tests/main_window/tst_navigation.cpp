@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -16,6 +18,37 @@ using namespace shelfmark;
 using namespace shelfmark::test;
 
 namespace {
+
+// Counts the reads of the catalogue made on the window's own thread, while it lives: the title
+// hashes are read on threads of their own once the window is idle.
+class WindowThreadReads
+{
+public:
+    WindowThreadReads()
+    {
+        setFaultHook([this](FileOp op, const QString &) {
+            if (op == FileOp::Read && QThread::currentThread() == qApp->thread())
+                ++m_reads;
+            return 0;
+        });
+    }
+    ~WindowThreadReads() { setFaultHook({}); }
+    WindowThreadReads(const WindowThreadReads &) = delete;
+    WindowThreadReads &operator=(const WindowThreadReads &) = delete;
+    int reads() const { return m_reads; }
+
+private:
+    std::atomic<int> m_reads = 0;
+};
+
+QString titleOf(int number) { return QStringLiteral("Title %1").arg(number); }
+
+// How many rows of the index list can be on screen at once, a part-shown one at each end
+// included.
+int rowsOnScreen(IndexList *list)
+{
+    return list->viewport()->height() / list->sizeHintForRow(0) + 2;
+}
 
 const QString kFirst = QStringLiteral("This is the first record !");
 const QString kLast = QStringLiteral("This is the last record!");
@@ -51,6 +84,12 @@ private slots:
     void aStepOnAFuseFileSystemReadsTheFileOnce();
     void listFollowsTheFileAtJumpsAndPicks();
     void clickAfterAReplacementShowsTheFirstRecord();
+    void startAndStepReadOnlyTheRowsShown();
+    void changeInPlaceShowsWithoutAFullRead();
+    void partialLastRecordIsARow_data();
+    void partialLastRecordIsARow();
+    void rowThatCannotBeReadIsToldOnce();
+    void lastAtOnceAfterTheStartComesIntoView();
 };
 
 // Each step is "first", "previous", "next", "last" (menu), the same with "tb:" (toolbar
@@ -349,7 +388,8 @@ void TestNavigation::listFollowsAnotherProcess()
     QCOMPARE(h.list()->selection(), record - 1);
 
     // Said once: the steps after it go on quietly through the file as it now is, reading only
-    // the record they show, as before the change.
+    // the record they show, as before the change, once the titles' hashes are read again.
+    QTRY_VERIFY(!h.window->readingTitlesWhenIdle());
     QAction *onward =
         h.action(told ? QStringLiteral("mnuRecordNext") : QStringLiteral("mnuRecordPrevious"));
     const InjectedFault counted = InjectedFault::none();
@@ -466,6 +506,142 @@ void TestNavigation::clickAfterAReplacementShowsTheFirstRecord()
     QCOMPARE(h.list()->entries(), titles({"One", "Two", "Three", "Four"}));
     QCOMPARE(h.window->currentRecord(), 1);
     QCOMPARE(h.title(), QStringLiteral("One"));
+}
+
+// A start on a large catalogue that nothing changes reads record 1 (shown, then shown again by
+// the pick of its entry) and the titles of the rows on screen; a Next step after it reads the
+// record it shows, twice, and nothing else: no title of a row the user does not see.
+void TestNavigation::startAndStepReadOnlyTheRowsShown()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(100000));
+    const WindowThreadReads counted;
+    h.start();
+    QApplication::processEvents();
+    const int shown = rowsOnScreen(h.list());
+    QVERIFY(shown < 200);
+    QVERIFY2(counted.reads() <= 2 + shown, qPrintable(QString::number(counted.reads())));
+    QCOMPARE(h.list()->count(), 100000);
+    QCOMPARE(h.list()->entryAsRead(0), std::optional<QString>(QStringLiteral("Title 1")));
+
+    const int before = counted.reads();
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    QApplication::processEvents();
+    QCOMPARE(counted.reads() - before, 2);
+    QCOMPARE(h.title(), QStringLiteral("Title 2"));
+    QCOMPARE(h.list()->selection(), 1);
+    // The entry far down the list was never read, and still is what the file holds.
+    QCOMPARE(h.list()->entryAsRead(99999), std::nullopt);
+    QCOMPARE(h.list()->entry(99999), QStringLiteral("Title 100000"));
+}
+
+// Another program changes the title of a row on screen, in place: the next step shows it in
+// the list, having read the rows on screen again and no others.
+void TestNavigation::changeInPlaceShowsWithoutAFullRead()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(100000));
+    h.start();
+    QApplication::processEvents();
+    QCOMPARE(h.list()->entryAsRead(3), std::optional<QString>(QStringLiteral("Title 4")));
+
+    QFile other(h.fixture.path());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QVERIFY(other.seek(3 * 999));
+    QCOMPARE(other.write("Changed"), qint64(7));
+    other.close();
+
+    const WindowThreadReads counted;
+    h.action(QStringLiteral("mnuRecordNext"))->trigger();
+    // Read again for the screen, not only when asked.
+    QTRY_COMPARE(h.list()->entryAsRead(3), std::optional<QString>(QStringLiteral("Changed")));
+    QVERIFY2(counted.reads() <= 2 + rowsOnScreen(h.list()),
+             qPrintable(QString::number(counted.reads())));
+    QCOMPARE(h.list()->entryAsRead(4), std::optional<QString>(QStringLiteral("Title 5")));
+    QCOMPARE(h.title(), QStringLiteral("Title 2"));
+    QVERIFY(h.platform.events().isEmpty());
+
+    // The record itself shows its new title, found by it.
+    h.list()->pickRow(3);
+    QCOMPARE(h.window->currentRecord(), 4);
+    QCOMPARE(h.title(), QStringLiteral("Changed"));
+}
+
+// Bytes past the last whole record count as a record from 500 on, and its missing bytes read
+// as spaces: in the list's row count, its entry, and the steps onto it.
+void TestNavigation::partialLastRecordIsARow_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("499 bytes: no record") << 499 << 3;
+    QTest::newRow("500 bytes: a record") << 500 << 4;
+    QTest::newRow("998 bytes: a record") << 998 << 4;
+}
+
+void TestNavigation::partialLastRecordIsARow()
+{
+    QFETCH(int, extra);
+    QFETCH(int, rows);
+    WindowHarness h;
+    h.fixture.writeBytes(titlesBytes(titles({"One", "Two", "Three"}))
+                         + recordBytes("Partial").left(extra));
+    h.start();
+    QCOMPARE(h.list()->count(), rows);
+    QCOMPARE(h.window->recordCount(), rows);
+    const QString last = rows == 4 ? QStringLiteral("Partial") : QStringLiteral("Three");
+    QCOMPARE(h.list()->entry(rows - 1), last);
+
+    h.action(QStringLiteral("mnuRecordLast"))->trigger();
+    QCOMPARE(h.title(), last);
+    QCOMPARE(h.list()->selection(), rows - 1);
+    QCOMPARE(h.indicator(), recordIndicator(rows, rows));
+    h.action(QStringLiteral("mnuRecordFirst"))->trigger();
+    h.list()->pickRow(rows - 1);
+    QCOMPARE(h.window->currentRecord(), rows);
+    QCOMPARE(h.title(), last);
+    QVERIFY(h.platform.events().isEmpty());
+}
+
+// The list reads a row as it paints it, where no message box may open: a row that cannot be
+// read shows empty and the failure is told once the paint is done, once until a row reads again.
+void TestNavigation::rowThatCannotBeReadIsToldOnce()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(3000));
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    {
+        InjectedFault fault(FileOp::Read, EIO);
+        h.list()->scrollToBottom();
+        QTRY_COMPARE(h.platform.messages().size(), 1);
+        QVERIFY(h.platform.messages().first().contains(QString::fromLocal8Bit(strerror(EIO))));
+        // Painted again, still failing: nothing more is said.
+        h.list()->scrollToTop();
+        h.list()->scrollToBottom();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QCOMPARE(h.platform.messages().size(), 1);
+    }
+    // Once the file reads again, so do the rows on screen.
+    h.list()->viewport()->update();
+    const int top = h.list()->indexAt(QPoint(2, 2)).row();
+    QVERIFY(top > 2000);
+    QTRY_COMPARE(h.list()->entryAsRead(top), std::optional<QString>(titleOf(top + 1)));
+}
+
+// A large list is laid out a part at a time after the start: an entry made current beyond the
+// part laid out so far still comes into view once its part is there.
+void TestNavigation::lastAtOnceAfterTheStartComesIntoView()
+{
+    WindowHarness h;
+    h.fixture.writeTitles(numberedTitles(200000));
+    h.start(false);
+    h.window->show();
+    h.action(QStringLiteral("mnuRecordLast"))->trigger();
+    QCOMPARE(h.list()->selection(), 199999);
+    IndexList *list = h.list();
+    QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    QTRY_VERIFY(!h.window->readingTitlesWhenIdle());
 }
 
 QTEST_MAIN(TestNavigation)

@@ -2,6 +2,7 @@
 
 #include "PrintDialog.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,13 @@ using namespace shelfmark;
 using namespace shelfmark::test;
 
 namespace {
+
+// A click on a check box's or option button's box, where a user clicks: the control may be
+// wider than its caption, and a click beside the caption toggles nothing.
+void clickCaption(QAbstractButton *control)
+{
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+}
 
 const QString kNoSuchRecord = QStringLiteral("Sorry, no such record !");
 
@@ -34,7 +42,7 @@ ScriptedPlatform::DialogScript answer(std::function<void(PrintDialog &)> fill,
 ScriptedPlatform::DialogScript specific(const QString &entry)
 {
     return answer([entry](PrintDialog &dialog) {
-        QTest::mouseClick(dialog.optSpecific, Qt::LeftButton);
+        clickCaption(dialog.optSpecific);
         QTest::keyClicks(dialog.txtRecord, entry);
     });
 }
@@ -90,21 +98,21 @@ void TestPrintRecord::dialogChoices()
     QVERIFY(!dialog.txtRecord->isEnabled());
     QVERIFY(!dialog.cancelled());
 
-    QTest::mouseClick(dialog.chkAll, Qt::LeftButton);
+    clickCaption(dialog.chkAll);
     for (QCheckBox *box : dialog.fieldChoices())
         QVERIFY(box->isEnabled());
     dialog.chkTitle->setChecked(true);
     dialog.chkPrice->setChecked(true);
     // "All" again: every field box unchecked and disabled.
-    QTest::mouseClick(dialog.chkAll, Qt::LeftButton);
+    clickCaption(dialog.chkAll);
     for (QCheckBox *box : dialog.fieldChoices()) {
         QVERIFY(!box->isChecked());
         QVERIFY(!box->isEnabled());
     }
 
-    QTest::mouseClick(dialog.optSpecific, Qt::LeftButton);
+    clickCaption(dialog.optSpecific);
     QVERIFY(dialog.txtRecord->isEnabled() && dialog.lblPrint3->isEnabled());
-    QTest::mouseClick(dialog.optCurrent, Qt::LeftButton);
+    clickCaption(dialog.optCurrent);
     QVERIFY(!dialog.txtRecord->isEnabled() && !dialog.lblPrint3->isEnabled());
 
     QTest::mouseClick(dialog.Command3, Qt::LeftButton);
@@ -248,7 +256,7 @@ void TestPrintRecord::cancelAndWindowClose()
     startWithThree(h);
     h.platform.onNextDialog([windowClose](QDialog &dialog) {
         auto &print = static_cast<PrintDialog &>(dialog);
-        QTest::mouseClick(print.optSpecific, Qt::LeftButton);
+        clickCaption(print.optSpecific);
         QTest::keyClicks(print.txtRecord, QStringLiteral("2"));
         if (windowClose)
             print.close();
@@ -266,9 +274,9 @@ void TestPrintRecord::chosenFieldsOnly()
     WindowHarness h;
     startWithThree(h);
     h.platform.onNextDialog(answer([](PrintDialog &dialog) {
-        QTest::mouseClick(dialog.chkAll, Qt::LeftButton);
-        QTest::mouseClick(dialog.chkPrice, Qt::LeftButton);
-        QTest::mouseClick(dialog.chkTitle, Qt::LeftButton);
+        clickCaption(dialog.chkAll);
+        clickCaption(dialog.chkPrice);
+        clickCaption(dialog.chkTitle);
     }));
     runPrint(h);
     QStringList labels;

@@ -50,6 +50,8 @@ private slots:
     void appendRefusesAFileChangedBehindItsBack();
     void recordLimit_data();
     void recordLimit();
+    void appendAllIsAllOrNothing_data();
+    void appendAllIsAllOrNothing();
     void checkUnchangedSeesAnotherProgram_data();
     void checkUnchangedSeesAnotherProgram();
     void failedOverwriteLeavesTheOldBytes();
@@ -197,6 +199,81 @@ void TestCatalogue::appendRefusesAFileChangedBehindItsBack()
              qPrintable(result.reason()));
     QCOMPARE(fixture.bytes(), before);
     QCOMPARE(catalogue.count(), 2);
+}
+
+void TestCatalogue::appendAllIsAllOrNothing_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<int>("adding");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<int>("failedWrite"); // the nth write fails with ENOSPC; 0 for none
+    QTest::addColumn<bool>("appended");
+    QTest::addColumn<QString>("said");
+
+    const QByteArray three = recordBytes("One") + recordBytes("Two") + recordBytes("Three");
+    QTest::newRow("within the limit") << three << 2 << qint64(10) << false << 0 << true << "";
+    QTest::newRow("up to the limit") << three << 2 << qint64(5) << false << 0 << true << "";
+    QTest::newRow("one past the limit")
+        << three << 3 << qint64(5) << false << 0 << false
+        << "It holds 3 records; with these it would hold more than the 5 ShelfMark holds";
+    QTest::newRow("after a partial record, completed with spaces")
+        << threeAndAHalf() << 1 << qint64(10) << false << 0 << true << "";
+    QTest::newRow("cancelled before the rename")
+        << three << 2 << qint64(10) << true << 0 << false << "";
+    QTest::newRow("the disk full")
+        << three << 2 << qint64(10) << false << 2 << false << "Cannot write BOOK.TMP";
+    QTest::newRow("into an empty catalogue")
+        << QByteArray() << 2 << qint64(10) << false << 0 << true << "";
+}
+
+// Every record or none: what the file holds afterwards is the old file, or its records (a
+// partial last one completed) followed by all the new ones, and nothing is left beside it.
+void TestCatalogue::appendAllIsAllOrNothing()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(int, adding);
+    QFETCH(qint64, limit);
+    QFETCH(bool, cancelled);
+    QFETCH(int, failedWrite);
+    QFETCH(bool, appended);
+    QFETCH(QString, said);
+    CatalogueFixture fixture;
+    fixture.writeBytes(old);
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    const qint32 count = catalogue.count();
+    QByteArray added;
+    for (int i = 1; i <= adding; ++i)
+        added += recordBytes("New " + QByteArray::number(i));
+
+    std::optional<InjectedFault> fault;
+    if (failedWrite > 0)
+        fault.emplace(FileOp::Write, ENOSPC, failedWrite);
+    int pieces = 0;
+    const AppendedCopy::Outcome outcome = catalogue.appendAll(
+        [&](QByteArray &piece) {
+            // One record a piece, so that the limit is met part of the way through.
+            piece += added.mid(pieces * 999, 999);
+            return ++pieces < adding;
+        },
+        [&](qint64 copied) { return !cancelled || copied < count + adding; }, limit);
+    fault.reset();
+    QCOMPARE(outcome.appended, appended);
+    QCOMPARE(outcome.stopped, cancelled);
+    QVERIFY2(outcome.io.message().contains(said), qPrintable(outcome.io.message()));
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"BOOK.DAT"});
+    if (!appended) {
+        QCOMPARE(fixture.bytes(), old);
+        QCOMPARE(catalogue.count(), count);
+        return;
+    }
+    QCOMPARE(fixture.bytes(), (old.size() % 999 == 0 ? old : completed(old)) + added);
+    QCOMPARE(catalogue.count(), count + adding);
+    QCOMPARE(catalogue.current(), count + 1);
+    // The catalogue is open on the new file, for changes.
+    QVERIFY(catalogue.append(makeRecord("After")));
+    QCOMPARE(catalogue.count(), count + adding + 1);
 }
 
 void TestCatalogue::recordLimit_data()

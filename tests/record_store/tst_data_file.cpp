@@ -2,6 +2,7 @@
 #include "DataFile.h"
 #include "FileModes.h"
 #include "InjectedFault.h"
+#include "TitleHashes.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@ private slots:
     void titleSlotsFindTheFirst_data();
     void titleSlotsFindTheFirst();
     void titleSlotsOfALargeFile();
+    void titleHashesFindTheFirst_data();
+    void titleHashesFindTheFirst();
     void findRecordGivesTheFirstInFileOrder_data();
     void findRecordGivesTheFirstInFileOrder();
     void missingFileIsCreatedEmpty();
@@ -393,6 +396,55 @@ void TestDataFile::titleSlotsFindTheFirst()
     for (const QByteArray &each : titles)
         packed.append(each);
     QCOMPARE(packed.find(title), place);
+}
+
+// The hashes of a file find the first record of a title, reading to compare only the records
+// whose hash matches, and never the one given as already holding it.
+void TestDataFile::titleHashesFindTheFirst_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<qint32>("holder");
+    QTest::addColumn<qint32>("found");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("a title") << QByteArray("Three") << 0 << 3 << 1;
+    QTest::newRow("its own record needs no read") << QByteArray("Three") << 3 << 3 << 0;
+    QTest::newRow("the first of two") << QByteArray("Same") << 4 << 2 << 1;
+    QTest::newRow("letter case counts") << QByteArray("same") << 0 << 2501 << 0;
+    QTest::newRow("none") << QByteArray("Nothing like it") << 0 << 2501 << 0;
+    QTest::newRow("a trailing blank is held by none") << QByteArray("Three ") << 0 << 2501 << 0;
+    QTest::newRow("in the last part") << QByteArray("Title 2500") << 0 << 2500 << 1;
+}
+
+void TestDataFile::titleHashesFindTheFirst()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(qint32, holder);
+    QFETCH(qint32, found);
+    QFETCH(int, reads);
+    CatalogueFixture fixture;
+    QStringList titles = numberedTitles(2500);
+    titles[0] = QStringLiteral("One");
+    titles[1] = QStringLiteral("Same");
+    titles[2] = QStringLiteral("Three");
+    titles[3] = QStringLiteral("Same");
+    DataFile file = fixture.openDataFile(titles);
+    TitleHashes hashes;
+    QVERIFY(hashes.read(file, 2500));
+    QCOMPARE(hashes.count(), 2500);
+    int read = 0;
+    const auto readSlot = [&](qint32 number, QByteArray &slot) {
+        ++read;
+        return file.readTitleSlot(number, slot);
+    };
+    qint32 at = 0;
+    QVERIFY(hashes.find(title, holder, readSlot, at));
+    QCOMPARE(at, found);
+    QCOMPARE(read, reads);
+
+    // A read that fails is the lookup's failure.
+    InjectedFault fault(FileOp::Read, EIO);
+    const IoResult failed = hashes.find(title, holder, readSlot, at);
+    QCOMPARE(failed.ok(), reads == 0);
 }
 
 // Large enough to be read in parts side by side: the parts must join up in record order.

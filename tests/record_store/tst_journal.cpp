@@ -82,6 +82,9 @@ bool journalLeft(const CatalogueFixture &fixture)
 // A torn write: the sectors up to the first boundary after its start, or those after it.
 enum class Reached { Not, Wholly, LengthOnly, FirstSector, LastSectors };
 
+// What copies the catalogue into a new file that takes its name.
+enum class Replacing { Append, Delete };
+
 } // namespace
 
 class TestJournal : public QObject
@@ -116,6 +119,8 @@ private slots:
     void readingProgramRepairsOnlyAFreeCatalogue();
     void journalThatCannotBeReplacedStopsTheWrite();
     void holdersOpenClearsWhatADeadImportLeft();
+    void replacementFinishesAJournalFirst_data();
+    void replacementFinishesAJournalFirst();
 };
 
 void TestJournal::wholeJournalIsAppliedAgain_data()
@@ -760,6 +765,77 @@ void TestJournal::holdersOpenClearsWhatADeadImportLeft()
     Catalogue reader(fixture.path());
     QVERIFY(!reader.open());
     QCOMPARE(files(), (QStringList{living, dead, "BOOK.DAT", users}));
+}
+
+void TestJournal::replacementFinishesAJournalFirst_data()
+{
+    QTest::addColumn<Replacing>("replacing");
+    QTest::addColumn<bool>("journalRead"); // a journal the open could not read; else a link
+    QTest::newRow("append, a journal the open could not read") << Replacing::Append << true;
+    QTest::newRow("delete, a journal the open could not read") << Replacing::Delete << true;
+    QTest::newRow("append, a link at the journal's name") << Replacing::Append << false;
+    QTest::newRow("delete, a link at the journal's name") << Replacing::Delete << false;
+}
+
+// The append and the delete copy the catalogue into a new file. A journal still beside it holds
+// the bytes that make a torn record whole: it is finished before the copy, as before a write in
+// place, never dropped with the record left torn; what is not a journal is left alone, and the
+// copy refused while it is there.
+void TestJournal::replacementFinishesAJournalFirst()
+{
+    QFETCH(Replacing, replacing);
+    QFETCH(bool, journalRead);
+    CatalogueFixture fixture;
+    QByteArray whole = three();
+    const QString journal = Journal::pathFor(fixture.path());
+    std::optional<InjectedFault> unreadable;
+    if (journalRead) {
+        whole = leaveTornUpdate(fixture);
+        unreadable.emplace(FileOp::Read, EIO, QStringLiteral(".BOOK.DAT.journal"));
+    } else {
+        fixture.writeBytes(three());
+        QVERIFY(QFile::link(QDir(fixture.folder()).filePath(QStringLiteral("nowhere")), journal));
+    }
+    const QByteArray before = fixture.bytes();
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    QVERIFY(catalogue.isWritable());
+    const IoResult note = catalogue.takeNote();
+    QVERIFY(!note);
+    unreadable.reset();
+    QCOMPARE(fixture.bytes(), before);
+
+    bool changed = false;
+    QString said;
+    if (replacing == Replacing::Append) {
+        bool given = false;
+        const AppendedCopy::Outcome outcome = catalogue.appendAll(
+            [&](QByteArray &piece) {
+                if (!std::exchange(given, true))
+                    piece += recordBytes("Four");
+                return false;
+            },
+            {});
+        changed = outcome.appended;
+        said = outcome.io.message();
+        whole += recordBytes("Four");
+    } else {
+        catalogue.setCurrent(3);
+        const RemoveResult removed = catalogue.remove();
+        changed = removed.state == Removal::Removed;
+        said = removed.io.message();
+        whole.chop(999);
+    }
+    if (!journalRead) {
+        QVERIFY2(!changed, qPrintable(said));
+        QVERIFY2(said.contains(note.what()), qPrintable(said));
+        QCOMPARE(fixture.bytes(), three());
+        QVERIFY(QFileInfo(journal).isSymLink());
+        return;
+    }
+    QVERIFY2(changed, qPrintable(said));
+    QCOMPARE(fixture.bytes(), whole);
+    QVERIFY(!journalLeft(fixture));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

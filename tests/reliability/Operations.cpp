@@ -7,6 +7,8 @@
 #include "MainWindowUi.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -38,9 +40,9 @@ void trigger(MainWindow &window, const char *action)
 
 const QList<Operation> &writingOperations()
 {
-    static const QList<Operation> operations = {Operation::Add, Operation::Update,
-                                                Operation::Delete, Operation::Backup,
-                                                Operation::Restore};
+    static const QList<Operation> operations = {Operation::Add,     Operation::Update,
+                                                Operation::Delete,  Operation::Backup,
+                                                Operation::Restore, Operation::Import};
     return operations;
 }
 
@@ -52,6 +54,7 @@ QString operationName(Operation operation)
     case Operation::Delete: return QStringLiteral("delete");
     case Operation::Backup: return QStringLiteral("backup");
     case Operation::Restore: return QStringLiteral("restore");
+    case Operation::Import: return QStringLiteral("import");
     }
     return QString();
 }
@@ -107,6 +110,20 @@ void prepare(Operation operation, MainWindow &window, ScriptedPlatform &platform
         break;
     case Operation::Backup: break;
     case Operation::Restore: platform.answerNext(MessageAnswer::Yes); break;
+    case Operation::Import: {
+        // The list lies outside the catalogue's folder, which the tests watch.
+        const QString bookList = QDir::temp().filePath(
+            QStringLiteral("shelfmark-import-%1.csv").arg(QCoreApplication::applicationPid()));
+        writeFile(bookList, "Title,Author\r\nSix,Somebody\r\nSeven,Someone\r\n");
+        platform.answerFileDialog(bookList);
+        platform.onNextDialog([](QDialog &dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdImport")),
+                              Qt::LeftButton);
+        });
+        platform.onNextDialog(
+            [](QDialog &dialog) { QTRY_VERIFY(dialog.property("finished").toBool()); });
+        break;
+    }
     }
 }
 
@@ -120,6 +137,7 @@ void perform(Operation operation, MainWindow &window)
     case Operation::Delete: trigger(window, "mnuRecordDelete"); break;
     case Operation::Backup: trigger(window, "mnuFileBackup"); break;
     case Operation::Restore: trigger(window, "mnuFileRestore"); break;
+    case Operation::Import: trigger(window, "mnuFileImport"); break;
     }
 }
 

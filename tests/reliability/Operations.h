@@ -13,7 +13,7 @@
 namespace shelfmark::test {
 
 // The operations that write a file, each driven through the window as a user would.
-enum class Operation { Add, Update, Delete, Backup, Restore };
+enum class Operation { Add, Update, Delete, Backup, Restore, Import };
 
 const QList<Operation> &writingOperations();
 QString operationName(Operation operation);

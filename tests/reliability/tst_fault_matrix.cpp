@@ -203,6 +203,8 @@ void TestFaultMatrix::faults()
             });
             perform(operation, *w.window);
         }
+        // A row the view could not read while it painted is told once the paint is done.
+        QCoreApplication::processEvents();
         QVERIFY2(error != 0, qPrintable(QStringLiteral("step %1 never came").arg(n)));
         const Outcome found = outcomeOf(files);
         QString verdict = compare(found, before, expected.after);

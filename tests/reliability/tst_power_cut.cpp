@@ -27,17 +27,19 @@ class MarkingPlatform : public ScriptedPlatform
 {
 public:
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override
     {
-        if (text.contains(u"has been updated") || text.contains(u"successful."))
+        if (text.contains(u"has been updated") || text.contains(u"successful.")
+            || text.contains(u"added to BOOK.DAT"))
             doneAt = calls->size();
-        return ScriptedPlatform::showMessage(parent, text, title, icon, buttons);
+        return ScriptedPlatform::showMessage(parent, text, title, icon, buttons, purpose);
     }
     const QList<FileEvent> *calls = nullptr;
     qsizetype doneAt = -1;
 };
 
-enum class Cut { Add, Update, Delete, BackupToEmpty, BackupOverOlder, Restore };
+enum class Cut { Add, Update, Delete, BackupToEmpty, BackupOverOlder, Restore, Import };
 
 } // namespace
 
@@ -64,6 +66,8 @@ void TestPowerCut::everyStateIsBeforeOrAfter_data()
     QTest::newRow("delete, no unnamed files") << Cut::Delete << false;
     QTest::newRow("backup over an older backup, no unnamed files") << Cut::BackupOverOlder << false;
     QTest::newRow("restore, no unnamed files") << Cut::Restore << false;
+    QTest::newRow("import") << Cut::Import << true;
+    QTest::newRow("import, no unnamed files") << Cut::Import << false;
 }
 
 void TestPowerCut::everyStateIsBeforeOrAfter()
@@ -86,7 +90,8 @@ void TestPowerCut::everyStateIsBeforeOrAfter()
                                                     {Cut::Delete, Operation::Delete},
                                                     {Cut::BackupToEmpty, Operation::Backup},
                                                     {Cut::BackupOverOlder, Operation::Backup},
-                                                    {Cut::Restore, Operation::Restore}};
+                                                    {Cut::Restore, Operation::Restore},
+                                                    {Cut::Import, Operation::Import}};
     MarkingPlatform platform;
     platform.setDriveA(drive.path());
     std::optional<MainWindow> window;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cstdio>
@@ -127,7 +128,7 @@ bool plant(const QString &folder, Planted what)
     return false;
 }
 
-QByteArray exportFromCsv(const QString &folder, int &exitCode)
+QByteArray exportFromCsv(const QString &folder, int &exitCode, bool append = false)
 {
     const QString csv = QDir(folder).filePath(QStringLiteral("new.csv"));
     QFile file(csv);
@@ -137,9 +138,11 @@ QByteArray exportFromCsv(const QString &folder, int &exitCode)
                "Imported,,,,,,,,\r\n");
     file.close();
     QProcess tool;
-    tool.start(
-        QStringLiteral(SHELFMARK_EXPORT),
-        {QStringLiteral("--from-csv"), csv, Catalogue::pathIn(folder), QStringLiteral("--force")});
+    tool.start(QStringLiteral(SHELFMARK_EXPORT),
+               append ? QStringList{QStringLiteral("--from-csv"), csv, QStringLiteral("--append"),
+                                    Catalogue::pathIn(folder)}
+                      : QStringList{QStringLiteral("--from-csv"), csv, Catalogue::pathIn(folder),
+                                    QStringLiteral("--force")});
     tool.waitForFinished(30000);
     exitCode = tool.exitCode();
     return tool.readAllStandardError();
@@ -165,6 +168,7 @@ private slots:
     void replacementNeverLeavesTheNameUnlocked_data();
     void replacementNeverLeavesTheNameUnlocked();
     void selfCheckOfAHeldCatalogueNeverWaits();
+    void exportDoesNotReplaceAHeldCatalogue_data();
     void exportDoesNotReplaceAHeldCatalogue();
     void exportHoldsTheCatalogueWhileItImports();
 };
@@ -326,6 +330,7 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked_data()
     QTest::addColumn<QString>("command");
     QTest::newRow("delete") << "mnuRecordDelete";
     QTest::newRow("restore") << "mnuFileRestore";
+    QTest::newRow("import") << "mnuFileImport";
 }
 
 // The window's replacement of the catalogue is held at its rename, and a second window started
@@ -345,6 +350,12 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
         QStringLiteral("tst_second_window (process %1)").arg(QCoreApplication::applicationPid());
     const QString refused = heldMessage(us).replace(u'\n', u' ');
 
+    // The import's list lies outside the catalogue's folder.
+    QTemporaryFile list;
+    QVERIFY(list.open());
+    list.write("Title\r\nImported\r\n");
+    list.close();
+
     QString atRename;
     QString afterRename;
     {
@@ -361,6 +372,15 @@ void TestSecondWindow::replacementNeverLeavesTheNameUnlocked()
             return 0;
         });
         h.platform.answerNext(MessageAnswer::Yes);
+        if (command == u"mnuFileImport") {
+            h.platform.answerFileDialog(list.fileName());
+            h.platform.onNextDialog([](QDialog &dialog) {
+                QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdImport")),
+                                  Qt::LeftButton);
+            });
+            h.platform.onNextDialog(
+                [](QDialog &dialog) { QTRY_VERIFY(dialog.property("finished").toBool()); });
+        }
         h.action(command)->trigger();
     }
     QCOMPARE(atRename, refused);
@@ -391,8 +411,23 @@ void TestSecondWindow::selfCheckOfAHeldCatalogueNeverWaits()
     QVERIFY(QString::fromLocal8Bit(check.readAllStandardOutput()).contains(u"window:"));
 }
 
+// --force does not replace, and --append does not add to, a catalogue a real window holds.
+void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("--force") << false
+                             << "BOOK.DAT: It is open for changes in ShelfMark (process "
+                                "%1); it is not replaced";
+    QTest::newRow("--append") << true
+                              << "Cannot open BOOK.DAT for changes: It is open for "
+                                 "changes in ShelfMark (process %1); nothing is added";
+}
+
 void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
 {
+    QFETCH(bool, append);
+    QFETCH(QString, refusal);
     CatalogueFixture fixture;
     fixture.writeTitles(kTwo);
     const QByteArray before = fixture.bytes();
@@ -400,20 +435,18 @@ void TestSecondWindow::exportDoesNotReplaceAHeldCatalogue()
     QVERIFY(holder.waitUntilHeld());
 
     int exitCode = 0;
-    const QByteArray refusal = exportFromCsv(fixture.folder(), exitCode);
-    QVERIFY2(refusal.contains(QStringLiteral("BOOK.DAT: It is open for changes in ShelfMark "
-                                             "(process %1); it is not replaced")
-                                  .arg(holder.pid())
-                                  .toUtf8()),
-             refusal.constData());
-    QVERIFY(exitCode != 0);
+    const QByteArray said = exportFromCsv(fixture.folder(), exitCode, append);
+    QVERIFY2(said.contains(refusal.arg(holder.pid()).toUtf8()), said.constData());
+    QCOMPARE(exitCode, 2);
     QCOMPARE(fixture.bytes(), before);
 
-    // Once the window is gone, even killed, the catalogue may be replaced.
+    // Once the window is gone, even killed, the catalogue may be replaced or added to.
     holder.kill();
-    const QByteArray replaced = exportFromCsv(fixture.folder(), exitCode);
+    exportFromCsv(fixture.folder(), exitCode, append);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(fixture.bytes().left(8), QByteArray("Imported"));
+    const qsizetype kept = append ? before.size() : 0;
+    QCOMPARE(fixture.bytes().left(kept), before.left(kept));
+    QCOMPARE(fixture.bytes().mid(kept, 8), QByteArray("Imported"));
 }
 
 // The rows may come slowly, from a pipe: a window opened meanwhile must not take changes that

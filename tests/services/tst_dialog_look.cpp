@@ -2,6 +2,8 @@
 // and a control inside a frame has the dialog's font, not the frame's caption font.
 #include "ScriptedPlatform.h"
 
+#include "MessageBox.h"
+
 #include "AboutBox.h"
 #include "AddDialog.h"
 #include "GotoDialog.h"
@@ -14,11 +16,15 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -61,6 +67,48 @@ QRect captionArea(QWidget *control)
         check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, button);
 }
 
+// The room a control's caption has, and the width its text takes there.
+struct CaptionRoom {
+    int needed = 0;
+    int available = 0;
+};
+
+CaptionRoom roomOf(QWidget *control)
+{
+    CaptionRoom room;
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return room;
+        const QRect inside = label->contentsRect();
+        if (label->wordWrap()) {
+            // A wrapped caption needs the height its lines take at its width.
+            room.needed = label->heightForWidth(label->width());
+            room.available = label->height();
+        } else {
+            for (const QString &line : label->text().split(u'\n'))
+                room.needed = std::max(room.needed, label->fontMetrics().horizontalAdvance(line));
+            room.available = inside.width();
+        }
+        return room;
+    }
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    if (!button || button->text().isEmpty())
+        return room;
+    QString text = button->text();
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    room.needed = button->fontMetrics().horizontalAdvance(text);
+    if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+        room.available = captionArea(button).intersected(button->rect()).width();
+    } else {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        room.available =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    }
+    return room;
+}
+
 QImage drawnCaption(QWidget *control, bool enabled)
 {
     control->setEnabled(enabled);
@@ -78,7 +126,140 @@ private slots:
     void disabledCaptionsLookDisabled();
     void framedControlsTakeTheDialogFont_data();
     void framedControlsTakeTheDialogFont();
+    void captionsFitTheirControls_data();
+    void captionsFitTheirControls();
+    void headingsClearOfTheBanner_data();
+    void headingsClearOfTheBanner();
+    void aQuotedTitleStaysWhole_data();
+    void aQuotedTitleStaysWhole();
 };
+
+void TestDialogLook::aQuotedTitleStaysWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("short") << "Dune";
+    QTest::newRow("with blanks") << "Orchard Night / 1";
+    QTest::newRow("long") << "The Long Afternoon of the Orchard Keepers";
+}
+
+void TestDialogLook::aQuotedTitleStaysWhole()
+{
+    // Delete's question, as the box lays it out at this scale: the quoted title on one line
+    // wherever a line can hold it.
+    QFETCH(QString, title);
+    const QString text = QStringLiteral("Delete this record: <") + title + QStringLiteral("> ?");
+    const std::unique_ptr<QMessageBox> box =
+        buildMessageBox(nullptr, text, programTitle(), MessageIcon::Stop, MessageButtons::YesNo);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    // The same words as asked, whatever line they stand on.
+    QCOMPARE(label->text().simplified(), text.simplified());
+    const int width = label->contentsRect().width();
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    const int open = int(label->text().indexOf(u'<'));
+    const int close = int(label->text().indexOf(u'>'));
+    const QString quoted = label->text().mid(open, close - open + 1);
+    if (label->fontMetrics().horizontalAdvance(quoted) <= width)
+        QCOMPARE(layout.lineForTextPosition(open).lineNumber(),
+                 layout.lineForTextPosition(close).lineNumber());
+}
+
+void TestDialogLook::captionsFitTheirControls_data() { disabledCaptionsLookDisabled_data(); }
+
+void TestDialogLook::captionsFitTheirControls()
+{
+    // Run at the desktop's scale factors too (QT_SCALE_FACTOR, CTest): fonts do not grow
+    // quite in step with the controls.
+    QFETCH(QString, dialog);
+    ScriptedPlatform platform;
+    const std::unique_ptr<QDialog> window = makeDialog(dialog, platform);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QStringList clipped;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const CaptionRoom room = roomOf(control);
+        if (room.needed > room.available)
+            clipped << QStringLiteral("%1 needs %2, has %3")
+                           .arg(control->objectName())
+                           .arg(room.needed)
+                           .arg(room.available);
+    }
+    for (const QGroupBox *frame : window->findChildren<QGroupBox *>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                           QStyle::SC_GroupBoxLabel, frame);
+        if (frame->fontMetrics().horizontalAdvance(frame->title()) > title.width())
+            clipped << frame->objectName();
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+}
+
+void TestDialogLook::headingsClearOfTheBanner_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("headingName");
+    QTest::newRow("frmPrint") << "frmPrint"
+                              << "lblPrint1";
+    QTest::newRow("frmSearch") << "frmSearch"
+                               << "Label1";
+    QTest::newRow("frmGoto") << "frmGoto"
+                             << "Label2";
+    QTest::newRow("frmType") << "frmType"
+                             << "Label1";
+    QTest::newRow("frmAdd") << "frmAdd"
+                            << "Label1";
+}
+
+void TestDialogLook::headingsClearOfTheBanner()
+{
+    // The heading's text is drawn on the banner's plain part: no picture on the banner shows
+    // through the letters.
+    QFETCH(QString, dialog);
+    QFETCH(QString, headingName);
+    ScriptedPlatform platform;
+    const std::unique_ptr<QDialog> window = makeDialog(dialog, platform);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *heading = window->findChild<QLabel *>(headingName);
+    auto *banner = window->findChild<QLabel *>(QStringLiteral("Image1"));
+    QVERIFY(heading && banner);
+    heading->hide();
+    const QRect text(
+        heading->geometry().topLeft(),
+        QSize(heading->fontMetrics().horizontalAdvance(heading->text()), heading->height()));
+    const QRect behind = text.intersected(banner->geometry());
+    QVERIFY(!behind.isEmpty());
+    const QImage drawn = window->grab(behind).toImage();
+    heading->show();
+    const QColor plain = window->palette().color(QPalette::Window);
+    int busy = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            if (std::abs(pixel.red() - plain.red()) + std::abs(pixel.green() - plain.green())
+                    + std::abs(pixel.blue() - plain.blue())
+                > 90)
+                ++busy;
+        }
+    }
+    // The icon beside the heading is no part of the banner.
+    QVERIFY2(
+        busy == 0,
+        qPrintable(
+            QStringLiteral("%1 pixels of picture behind \"%2\"").arg(busy).arg(heading->text())));
+}
 
 void TestDialogLook::disabledCaptionsLookDisabled_data()
 {

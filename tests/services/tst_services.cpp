@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "CaptionBar.h"
+#include "Colors.h"
 #include "HelpViewer.h"
 #include "MessageBox.h"
 #include "QtPlatform.h"
@@ -79,6 +80,7 @@ private slots:
     void closingTheQuestionGivesTheEmptyText();
     void questionLayoutAndKeys();
     void titleBarOfTheirOwn();
+    void aMaximizedSurfaceKeepsTheDialogInTheMiddle();
     void aboutBoxClearsHintsAndClosesOnAClick();
     void realAboutBoxClosesOnItsKeys_data();
     void realAboutBoxClosesOnItsKeys();
@@ -240,6 +242,48 @@ void TestServices::titleBarOfTheirOwn()
         buildMessageBox(nullptr, QStringLiteral("Sure?"), programTitle(), MessageIcon::Exclamation,
                         MessageButtons::YesNo);
     QVERIFY(!asked->findChild<CaptionBar *>()->closeButton());
+}
+
+// As on Wayland, where a compositor may give a dialog the whole screen: the dialog keeps its
+// size and layout in the middle of it, title bar included, and gets them back when restored.
+void TestServices::aMaximizedSurfaceKeepsTheDialogInTheMiddle()
+{
+    setOwnCaptions(true);
+    const auto asOnX11 = qScopeGuard([] { setOwnCaptions(false); });
+    YesNoDialog question;
+    question.setQuestion(QStringLiteral("Search criteria: <Dune> found. Search for next?"));
+    question.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&question));
+    const QSize own = question.size();
+    auto *bar = question.findChild<CaptionBar *>();
+    QVERIFY(bar);
+    const auto places = [&] {
+        QList<QRect> found;
+        for (QWidget *child : question.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            found << child->geometry();
+        return found;
+    };
+    const QList<QRect> before = places();
+    const QRect barBefore = bar->geometry();
+    QCOMPARE(barBefore, QRect(0, 0, own.width(), CaptionBar::barHeight));
+    QCOMPARE(bar->closeButton()->geometry().right() < own.width(), true);
+
+    const QSize screen(own.width() + 401, own.height() + 300);
+    question.resize(screen);
+    QTRY_COMPARE(question.size(), screen);
+    const QPoint middle((screen.width() - own.width()) / 2, (screen.height() - own.height()) / 2);
+    const QList<QRect> maximized = places();
+    QCOMPARE(maximized.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QCOMPARE(maximized.at(i), before.at(i).translated(middle));
+    QCOMPARE(bar->geometry(), barBefore.translated(middle));
+    // The surface around it is the dialog's own background.
+    const QImage drawn = question.grab().toImage();
+    QCOMPARE(drawn.pixelColor(5, 5), colors::paleYellow);
+
+    question.resize(own);
+    QTRY_COMPARE(question.size(), own);
+    QCOMPARE(places(), before);
 }
 
 void TestServices::aboutBoxClearsHintsAndClosesOnAClick()

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QTest>
 
-using namespace shelfmark::tools;
+using namespace shelfmark;
 
 using CutValues = QList<std::pair<qsizetype, qint64>>;
 Q_DECLARE_METATYPE(CutValues)

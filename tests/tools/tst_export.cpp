@@ -454,7 +454,7 @@ void TestExport::theCsvFilesPeopleHave_data()
     QTest::newRow("tabs") << QByteArray("Title\tAuthor\nA, a\tB\n") << none << 0 << quiet
                           << record({"A, a", "B"});
     QTest::newRow("semicolons and tabs: commas")
-        << QByteArray("Title;Year\tPages\r\nA;1\t2\r\n") << none << 2
+        << QByteArray("Title;Year\tPages\r\nA;1\t2\r\n") << none << 1
         << "in.csv, line 1, column 1: the header names \"Title;Year\\x09Pages\"" << QByteArray();
     QTest::newRow("delimiter given")
         << QByteArray("Title|Author\r\nA,1|B\r\n") << QStringList{"--delimiter", "|"} << 0 << quiet
@@ -489,7 +489,7 @@ void TestExport::theCsvFilesPeopleHave_data()
                                             << "Title holds 1 NUL, left out" << record({"Dune"});
     // Columns.
     QTest::newRow("an extra column")
-        << QByteArray("Title,Notes\r\nA,n\r\n") << none << 2
+        << QByteArray("Title,Notes\r\nA,n\r\n") << none << 1
         << "in.csv, line 1, column 2: the header names \"Notes\"" << QByteArray();
     QTest::newRow("--ignore-unknown skips it")
         << QByteArray("Title,Notes\r\nA,n\r\n") << QStringList{"--ignore-unknown"} << 0 << quiet
@@ -500,14 +500,14 @@ void TestExport::theCsvFilesPeopleHave_data()
                                              << "record 1 (line 2, column 2): a value under no "
                                                 "header"
                                              << QByteArray();
-    QTest::newRow("no Title column") << QByteArray("Author\r\nX\r\n") << none << 2
+    QTest::newRow("no Title column") << QByteArray("Author\r\nX\r\n") << none << 1
                                      << "the header has no Title column" << QByteArray();
     // Two columns for one field: the first not empty, the field's own name first.
     QTest::newRow("two columns for one field")
         << QByteArray("Title,Year Published,Year\r\nA,1,2\r\nB,3,\r\n") << none << 0 << quiet
         << record({"A", "", "2"}) + record({"B", "", "3"});
     QTest::newRow("a name given twice")
-        << QByteArray("Title,Year,year \r\nA,1,2\r\n") << none << 2
+        << QByteArray("Title,Year,year \r\nA,1,2\r\n") << none << 1
         << "line 1, column 3: the header names \"year \" twice" << QByteArray();
     QTest::newRow("the window's caption as a header")
         << QByteArray("title,NO. OF PAGES \r\nA,12\r\n") << none << 0 << quiet
@@ -520,7 +520,7 @@ void TestExport::theCsvFilesPeopleHave_data()
         << record({"Dune", "Frank Herbert", "2005", "Ace", "", "0441013597", "", "604"});
     // Messages stay one clean line whatever the file holds.
     QTest::newRow("controls in a header name")
-        << QByteArray("Title,No\x01te\0s\rA,n\r", 18) << none << 2
+        << QByteArray("Title,No\x01te\0s\rA,n\r", 18) << none << 1
         << "the header names \"No\\x01te\\x00s\"" << QByteArray();
 }
 
@@ -605,16 +605,21 @@ void TestExport::killedImportLeavesNothingBehind_data()
 {
     QTest::addColumn<bool>("named");
     QTest::addColumn<bool>("replacing");
-    QTest::newRow("unnamed file, new catalogue") << false << false;
-    QTest::newRow("unnamed file, replacing one") << false << true;
-    QTest::newRow("named temporary, new catalogue") << true << false;
-    QTest::newRow("named temporary, replacing one") << true << true;
+    QTest::addColumn<bool>("appending");
+    QTest::newRow("unnamed file, new catalogue") << false << false << false;
+    QTest::newRow("unnamed file, replacing one") << false << true << false;
+    QTest::newRow("named temporary, new catalogue") << true << false << false;
+    QTest::newRow("named temporary, replacing one") << true << true << false;
+    // --append: the old records and the new ones, or the old ones alone.
+    QTest::newRow("unnamed file, appending") << false << true << true;
+    QTest::newRow("named temporary, appending") << true << true << true;
 }
 
 void TestExport::killedImportLeavesNothingBehind()
 {
     QFETCH(bool, named);
     QFETCH(bool, replacing);
+    QFETCH(bool, appending);
     // Enough records for the file to be written in several pieces.
     QByteArray csv = kHeader;
     QByteArray expected;
@@ -623,7 +628,11 @@ void TestExport::killedImportLeavesNothingBehind()
         expected += titled("Title " + QByteArray::number(i));
     }
     const QByteArray old = titled("Old");
-    const QStringList driverArguments{named ? "named" : "unnamed", replacing ? "replace" : "new"};
+    const QStringList driverArguments{named ? "named" : "unnamed", appending   ? "append"
+                                                                   : replacing ? "replace"
+                                                                               : "new"};
+    if (appending)
+        expected.prepend(old);
     const auto runDriver = [&](const QString &folder, int at, QByteArray *out) {
         QProcess driver;
         driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -798,7 +807,7 @@ void TestExport::importRefusesAndWritesNothing_data()
                                                     "has 9; not written"};
     QTest::newRow("unknown column")
         << QByteArray("Title,Author,Year,Publisher,Description,ISBN,Type,Pages,Cost\r\n")
-        << int(ExitFailed) << QStringList{"the header names \"Cost\", which is no field"};
+        << int(ExitDamaged) << QStringList{"the header names \"Cost\", which is no field"};
     QTest::newRow("quote never closed")
         << kHeader + "\"Open,,,,,,,,\r\n"
         << int(ExitFailed)
@@ -832,7 +841,7 @@ void TestExport::importRefusesAndWritesNothing_data()
         << QStringList{"record 1 (line 2, column 1): Title holds \"\xEF\xBF\xBD\" (U+FFFD), which "
                        "a catalogue cannot store"};
     QTest::newRow("a second byte order mark is text")
-        << "\xEF\xBB\xBF\xEF\xBB\xBF" + kHeader << int(ExitFailed)
+        << "\xEF\xBB\xBF\xEF\xBB\xBF" + kHeader << int(ExitDamaged)
         << QStringList{"the header names \"\xEF\xBB\xBFTitle\", which is no field"};
 }
 

@@ -3,6 +3,7 @@
 #include "CatalogueTool.h"
 #include "FieldNames.h"
 #include "HtmlList.h"
+#include "ListOrder.h"
 #include "TitleOrder.h"
 #include "Windows1252.h"
 
@@ -27,6 +28,8 @@ private slots:
     void valuesAreTextNotMarkup();
     void emptyCatalogue();
     void failuresAreSaid();
+    void partsMergeToTheSameOrder_data();
+    void partsMergeToTheSameOrder();
 };
 
 namespace {
@@ -236,6 +239,52 @@ void TestHtmlList::failuresAreSaid()
     QCOMPARE(exportHtml(fixture.path(), full, err), int(ExitFailed));
     err.flush();
     QVERIFY2(said.startsWith(QStringLiteral("Cannot write the output: ")), qPrintable(said));
+}
+
+// The list's order made a part at a time, in temporary files merged, is titleOrder()'s over
+// the whole catalogue at once: accents, letter case, equal titles (in file order) and all,
+// whatever the parts' size.
+void TestHtmlList::partsMergeToTheSameOrder_data()
+{
+    QTest::addColumn<qsizetype>("partTitles");
+    QTest::newRow("one part") << qsizetype(100000);
+    QTest::newRow("parts of 64") << qsizetype(64);
+    QTest::newRow("parts of 1") << qsizetype(1);
+    QTest::newRow("parts of 999, the last one short") << qsizetype(999);
+}
+
+void TestHtmlList::partsMergeToTheSameOrder()
+{
+    QFETCH(qsizetype, partTitles);
+    const QStringList stems{u"Émile"_qs, "emile",   "Zebra",   u"Ärger"_qs, "apple",   "Apple",
+                            "",          "10 Days", "9 Lives", "the end",   "The End", u"Ça va"_qs};
+    QList<QByteArray> titles;
+    for (int i = 0; i < 2000; ++i) {
+        QString title = stems.at((i * 7) % stems.size());
+        if (i % 3 == 0)
+            title += QStringLiteral(" %1").arg((i * 37) % 101);
+        titles.append(encodeWindows1252(title).leftJustified(70, ' '));
+    }
+    const std::vector<quint32> expected = titleOrder(titles.size(), [&](qsizetype place) {
+        return decodeWindows1252(trimTrailingSpaces(titles.at(place)));
+    });
+    std::vector<quint32> found;
+    const IoResult ordered = ListOrder::run(
+        [&](const ListOrder::TitleVisit &visit) {
+            for (qsizetype i = 0; i < titles.size(); ++i) {
+                if (!visit(qint32(i + 1), titles.at(i)))
+                    break;
+            }
+            return IoResult::success();
+        },
+        [&](qint32 number) {
+            found.push_back(quint32(number - 1));
+            return true;
+        },
+        partTitles);
+    QVERIFY(ordered);
+    QCOMPARE(found.size(), expected.size());
+    QVERIFY(found == expected);
 }
 
 QTEST_APPLESS_MAIN(TestHtmlList)

@@ -38,19 +38,26 @@ void TestPowerCutImport::everyStateIsBeforeOrAfter_data()
 {
     QTest::addColumn<bool>("force");
     QTest::addColumn<Where>("where");
-    QTest::newRow("--force over a catalogue") << true << Where::Here;
+    QTest::addColumn<bool>("append");
+    QTest::newRow("--force over a catalogue") << true << Where::Here << false;
     QTest::newRow("--force over a catalogue, no unnamed files")
-        << true << Where::HereWithoutUnnamedFiles;
-    QTest::newRow("--force over a catalogue on FAT") << true << Where::Fat;
-    QTest::newRow("a new catalogue") << false << Where::Here;
-    QTest::newRow("a new catalogue, no unnamed files") << false << Where::HereWithoutUnnamedFiles;
-    QTest::newRow("a new catalogue on FAT") << false << Where::Fat;
+        << true << Where::HereWithoutUnnamedFiles << false;
+    QTest::newRow("--force over a catalogue on FAT") << true << Where::Fat << false;
+    QTest::newRow("a new catalogue") << false << Where::Here << false;
+    QTest::newRow("a new catalogue, no unnamed files")
+        << false << Where::HereWithoutUnnamedFiles << false;
+    QTest::newRow("a new catalogue on FAT") << false << Where::Fat << false;
+    // --append: the catalogue and the new records in a new file that takes its name.
+    QTest::newRow("--append") << true << Where::Here << true;
+    QTest::newRow("--append, no unnamed files") << true << Where::HereWithoutUnnamedFiles << true;
+    QTest::newRow("--append on FAT") << true << Where::Fat << true;
 }
 
 void TestPowerCutImport::everyStateIsBeforeOrAfter()
 {
     QFETCH(bool, force);
     QFETCH(Where, where);
+    QFETCH(bool, append);
     std::optional<FuseVolume> volume;
     QTemporaryDir here;
     QString folder = here.path();
@@ -83,7 +90,8 @@ void TestPowerCutImport::everyStateIsBeforeOrAfter()
     QTextStream out(&said);
     QTextStream err(&said);
     tools::ImportOptions options;
-    options.replaceExisting = force;
+    options.replaceExisting = force && !append;
+    options.append = append;
     options.ignoreUnknown = true;
     const int exit = tools::importCsv(csv, catalogue, options, out, err);
     recorder.stop();
@@ -91,6 +99,10 @@ void TestPowerCutImport::everyStateIsBeforeOrAfter()
     QVERIFY2(exit == 0, qPrintable(said));
     const DiskState after{{catalogue, fileContents(catalogue)}};
     QVERIFY(after != before);
+    if (append) {
+        QCOMPARE(after.value(catalogue).size(), 5 * BookRecord::Size);
+        QCOMPARE(after.value(catalogue).left(3 * BookRecord::Size), before.value(catalogue));
+    }
 
     int tried = 0;
     int possible = 0;

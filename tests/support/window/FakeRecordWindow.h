@@ -40,7 +40,8 @@ public:
     void focusIndexList() override { list->setFocus(); }
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
     // The fake's list is not followed against the file: the commands read it.
-    const TitleSlots *titlesAsInFile() override { return nullptr; }
+    TitleOrder keptTitleOrder() override { return nullptr; }
+    void keepTitleOrder(TitleOrder) override {}
     FieldBox *fieldBox(Field field) override { return boxes.at(static_cast<size_t>(field)); }
     void hideButtonCaption(const QString &button) override { hiddenCaptions.append(button); }
     bool report(const IoResult &result) override;

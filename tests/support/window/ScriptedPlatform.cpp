@@ -70,12 +70,14 @@ QStringList ScriptedPlatform::messages() const
 }
 
 MessageAnswer ScriptedPlatform::showMessage(QWidget *, const QString &text, const QString &title,
-                                            MessageIcon icon, MessageButtons buttons)
+                                            MessageIcon icon, MessageButtons buttons,
+                                            const QString &purpose)
 {
     const QString description = describe(text, title, icon, buttons);
     m_events.append(description);
     // The box the program would show, made but never opened.
-    const std::unique_ptr<QMessageBox> box = buildMessageBox(nullptr, text, title, icon, buttons);
+    const std::unique_ptr<QMessageBox> box =
+        buildMessageBox(nullptr, text, title, icon, buttons, purpose);
     failOnMarkupLabels(*box, QStringLiteral("message box"));
     if (!m_boxScripts.isEmpty())
         m_boxScripts.dequeue()(*box);
@@ -102,6 +104,19 @@ int ScriptedPlatform::runModal(QDialog &dialog)
     dialog.setResult(0);
     m_dialogs.dequeue()(dialog);
     return dialog.result();
+}
+
+QString ScriptedPlatform::chooseFile(QWidget *, FileChoice choice, const QString &caption,
+                                     const QString &, const QString &)
+{
+    m_events.append(QStringLiteral("file dialog %1 %2")
+                        .arg(QLatin1String(choice == FileChoice::Open ? "open" : "save"), caption));
+    if (m_files.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unscripted file dialog ") + caption), __FILE__,
+                     __LINE__);
+        return QString();
+    }
+    return m_files.dequeue();
 }
 
 void ScriptedPlatform::clearClipboard() { QGuiApplication::clipboard()->clear(); }

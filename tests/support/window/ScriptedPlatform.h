@@ -29,6 +29,8 @@ public:
     // answer still comes from answerNext).
     using MessageBoxScript = std::function<void(QMessageBox &box)>;
     void onNextMessageBox(MessageBoxScript script) { m_boxScripts.enqueue(std::move(script)); }
+    // The file the next file dialog chooses (empty: the user cancels it); used once.
+    void answerFileDialog(const QString &path) { m_files.enqueue(path); }
     // Let every message box be answered with OK without scripting each one.
     void setAnswerOkByDefault(bool on) { m_okByDefault = on; }
     void setTime(const QTime &time) { m_time = time; }
@@ -57,7 +59,8 @@ public:
     QStringList messages() const;
     int pendingAnswers() const
     {
-        return static_cast<int>(m_answers.size() + m_dialogs.size() + m_boxScripts.size());
+        return static_cast<int>(m_answers.size() + m_dialogs.size() + m_boxScripts.size()
+                                + m_files.size());
     }
 
     static QString describe(const QString &text, const QString &title, MessageIcon icon,
@@ -67,7 +70,8 @@ public:
     static QStringList markupLabels(const QWidget &widget);
 
     MessageAnswer showMessage(QWidget *parent, const QString &text, const QString &title,
-                              MessageIcon icon, MessageButtons buttons) override;
+                              MessageIcon icon, MessageButtons buttons,
+                              const QString &purpose = QString()) override;
     int runModal(QDialog &dialog) override;
     void beep() override { m_events.append(QStringLiteral("beep")); }
     void setBusyPointer(bool busy) override
@@ -86,9 +90,13 @@ public:
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     QString driveAFolder() override { return m_driveA; }
+    // "file dialog open <caption>" or "file dialog save <caption>".
+    QString chooseFile(QWidget *parent, FileChoice choice, const QString &caption,
+                       const QString &suggested, const QString &filter) override;
 
 private:
     QQueue<MessageAnswer> m_answers;
+    QQueue<QString> m_files;
     QQueue<DialogScript> m_dialogs;
     QQueue<MessageBoxScript> m_boxScripts;
     QStringList m_events;

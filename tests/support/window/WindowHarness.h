@@ -32,6 +32,9 @@ public:
         if (show) {
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            // The title hashes are read once the list is drawn; a test that counts what a step
+            // reads starts after that.
+            QTRY_VERIFY(!window->readingTitlesWhenIdle());
         }
     }
 

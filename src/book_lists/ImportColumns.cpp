@@ -1,12 +1,14 @@
 #include "ImportColumns.h"
 
 #include "FieldNames.h"
-#include "KnownColumns.h"
-#include "ToolSupport.h"
+#include "ListText.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 namespace {
 
 QString folded(QStringView name) { return name.toString().simplified().toCaseFolded(); }
@@ -30,21 +32,21 @@ MapTarget mapTarget(const QString &name)
     return {};
 }
 
-// A header name fit for a message: control characters shown, cut at sixty characters, with the
-// length of the whole name (length; the reader keeps only its start).
-QString shownName(const QString &name, qint64 length)
+// Whether a header name is what a record holds rather than a column's name: a number, a date,
+// an ISBN, a price (27428442, 2020/05/01, ="0439023483", 4.10). A list whose header row was
+// cut off starts with such a row.
+bool looksLikeValue(const QString &name)
 {
-    constexpr qsizetype kShown = 60;
-    if (length <= kShown)
-        return shown(name);
-    return shown(QStringView(name).left(kShown))
-           + QStringLiteral("... (%1 characters)").arg(length);
+    static const QRegularExpression value(
+        QStringLiteral("^[=\"\\[$€£]*\\d[\\d\\s.,:/xX-]*[\"\\]]*$"));
+    return name.count(QRegularExpression(QStringLiteral("\\d"))) >= 2
+           && value.match(name.trimmed()).hasMatch();
 }
 
 } // namespace
 
-bool ImportColumns::read(const CsvRow &header, const QString &csvName, const ImportOptions &options,
-                         QTextStream &err)
+ImportColumns::Verdict ImportColumns::read(const CsvRow &header, const QString &csvName,
+                                           const ListOptions &options, QTextStream &err)
 {
     m_columns.clear();
     for (QList<qsizetype> &sources : m_sources)
@@ -53,9 +55,10 @@ bool ImportColumns::read(const CsvRow &header, const QString &csvName, const Imp
     if (header.count > ColumnLimit) {
         err << at << ": the header has " << header.count << " columns, more than the "
             << ColumnLimit << " a book list could need\n";
-        return false;
+        return Verdict::RefusedHeader;
     }
-    bool sound = true;
+    bool wrongMap = false;
+    bool refused = false;
     QList<bool> mapUsed(options.maps.size(), false);
     QList<MapTarget> mapTargets;
     for (const auto &[column, field] : options.maps) {
@@ -64,10 +67,14 @@ bool ImportColumns::read(const CsvRow &header, const QString &csvName, const Imp
             err << "--map " << shown(column) << '=' << shown(field) << ": \"" << shown(field)
                 << "\" is no field; give Title, Author, Year, Publisher, Description, ISBN, "
                    "Type, Pages, Price, or - to skip the column\n";
-            sound = false;
+            wrongMap = true;
         }
     }
     QList<QString> seen;
+    // Said after the others, or as one line when the header looks like a record.
+    QStringList unknown;
+    QStringList unknownNames;
+    bool valueLike = false;
     for (qsizetype c = 0; c < header.values.size(); ++c) {
         Column column;
         column.name = header.values.at(c);
@@ -84,46 +91,79 @@ bool ImportColumns::read(const CsvRow &header, const QString &csvName, const Imp
                 mapUsed[m] = true;
             }
         }
+        const std::optional<KnownColumn> known = cutShort ? std::nullopt : knownColumn(column.name);
+        if (known) {
+            column.source = known->source;
+            column.rule = known->rule;
+        }
         if (mapped >= 0 && mapTargets.at(mapped).valid) {
             column.field = mapTargets.at(mapped).field;
             column.rank = -1;
-            column.source = QStringLiteral("--map");
+            column.mapped = true;
+            if (column.rule == ValueRule::BookTypeOnly)
+                column.rule = ValueRule::None;
         } else if (mapped >= 0) {
             // Said with the --map options above.
         } else if (name.isEmpty()) {
             column.unnamed = true;
-        } else if (const std::optional<KnownColumn> known =
-                       cutShort ? std::nullopt : knownColumn(column.name)) {
+        } else if (known) {
             column.field = known->field;
             column.rank = known->rank;
-            column.source = QString::fromLatin1(known->source);
         } else if (!options.ignoreUnknown) {
-            err << where << ": the header names \"" << shownName(column.name, column.length)
-                << "\", which is no field of a record; --map \""
-                << shownName(column.name, column.length)
-                << "=FIELD\" says which field it is, --ignore-unknown skips such columns\n";
-            sound = false;
+            const QString named = shownName(column.name, column.length);
+            unknown.append(QStringLiteral("%1: the header names \"%2\", which is no field of a "
+                                          "record; --map \"%2=FIELD\" says which field it is, "
+                                          "--ignore-unknown skips such columns")
+                               .arg(where, named));
+            unknownNames.append(named);
+            valueLike = valueLike || looksLikeValue(column.name);
         }
         // The same name twice leaves it open which is meant.
         if (!name.isEmpty() && seen.contains(name) && column.field) {
             if (!options.ignoreUnknown) {
                 err << where << ": the header names \"" << shownName(column.name, column.length)
                     << "\" twice; --ignore-unknown keeps the first\n";
-                sound = false;
+                refused = true;
             }
             column.field.reset();
         }
         seen.append(name);
         m_columns.append(column);
     }
+    if (valueLike) {
+        // Seventeen lines of "no field" would hide what is wrong.
+        err << at << " looks like a record, not a header row: \"" << unknownNames.first() << "\""
+            << (unknownNames.size() > 1
+                    ? QStringLiteral(" and %1 more of its values").arg(unknownNames.size() - 1)
+                    : QString())
+            << " name no column. The file's first line should name its columns (Title, "
+               "Author, ...); it may have been cut off\n";
+        refused = true;
+    } else {
+        for (const QString &line : unknown)
+            err << line << '\n';
+        refused = refused || !unknown.isEmpty();
+    }
     for (qsizetype m = 0; m < options.maps.size(); ++m) {
         if (!mapUsed.at(m)) {
             err << "--map " << shown(options.maps.at(m).first) << '='
                 << shown(options.maps.at(m).second) << ": " << at << " has no column \""
                 << shown(options.maps.at(m).first) << "\"\n";
-            sound = false;
+            wrongMap = true;
         }
     }
+    orderSources();
+    if (!wrongMap && !refused && options.titleNeeded && sourcesOf(Field::Title).isEmpty()) {
+        err << at << ": the header has no Title column; --map COLUMN=Title names one\n";
+        refused = true;
+    }
+    return wrongMap ? Verdict::WrongMap : refused ? Verdict::RefusedHeader : Verdict::Sound;
+}
+
+void ImportColumns::orderSources()
+{
+    for (QList<qsizetype> &sources : m_sources)
+        sources.clear();
     for (qsizetype c = 0; c < m_columns.size(); ++c) {
         if (m_columns.at(c).field)
             m_sources[static_cast<size_t>(*m_columns.at(c).field)].append(c);
@@ -133,20 +173,39 @@ bool ImportColumns::read(const CsvRow &header, const QString &csvName, const Imp
             return m_columns.at(a).rank < m_columns.at(b).rank;
         });
     }
-    if (sound && sourcesOf(Field::Title).isEmpty()) {
-        err << at << ": the header has no Title column; --map COLUMN=Title names one\n";
-        sound = false;
+}
+
+void ImportColumns::choose(qsizetype column, std::optional<Field> field)
+{
+    Column &chosen = m_columns[column];
+    chosen.field = field;
+    chosen.rank = -1;
+    chosen.mapped = true;
+    chosen.unnamed = false;
+    if (chosen.rule == ValueRule::BookTypeOnly)
+        chosen.rule = ValueRule::None;
+    orderSources();
+}
+
+Exporters ImportColumns::fileExporter() const
+{
+    int counts[5] = {};
+    for (const Column &column : m_columns) {
+        for (int bit = 0; bit < 5; ++bit)
+            counts[bit] += column.source.testFlag(Exporter(1 << bit)) ? 1 : 0;
     }
-    return sound;
+    const int best = int(std::max_element(std::begin(counts), std::end(counts)) - counts);
+    return counts[best] > 0 ? Exporters(Exporter(1 << best)) : Exporters();
 }
 
 QString ImportColumns::report(const QString &csvName) const
 {
     const bool plain = std::all_of(m_columns.cbegin(), m_columns.cend(), [](const Column &c) {
-        return c.field && c.source.isEmpty() && c.rank == 0;
+        return c.field && !c.mapped && c.source == Exporters() && c.rank == 0;
     });
     if (plain)
         return QString();
+    const Exporters file = fileExporter();
     QString text = csvName + QStringLiteral(": where the columns go\n");
     for (qsizetype c = 0; c < m_columns.size(); ++c) {
         const Column &column = m_columns.at(c);
@@ -168,11 +227,19 @@ QString ImportColumns::report(const QString &csvName) const
             text += QStringLiteral(" where ") + before.join(QStringLiteral(" and "))
                     + (place == 1 ? QStringLiteral(" is empty") : QStringLiteral(" are empty"));
         }
-        if (!column.source.isEmpty())
-            text += QStringLiteral(" (") + column.source + u')';
+        if (column.rule == ValueRule::BookTypeOnly)
+            text += QStringLiteral(" when it is a book type");
+        if (column.mapped) {
+            text += QStringLiteral(" (--map)");
+        } else if (column.source != Exporters()) {
+            // A name several exporters write is said as the file's own exporter's.
+            const Exporters named = (column.source & file) ? (column.source & file) : column.source;
+            const auto first = Exporter(1 << std::countr_zero(uint(named.toInt())));
+            text += QStringLiteral(" (") + exporterName(first) + u')';
+        }
         text += u'\n';
     }
     return text;
 }
 
-} // namespace shelfmark::tools
+} // namespace shelfmark

@@ -2,12 +2,13 @@
 
 #include "BookRecord.h"
 
+#include <QFlags>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 
 // What a CSV column's header name says of it: the field it fills, or none for a column that a
 // known book-list export writes but a catalogue has no field for (a rating, a date read),
@@ -15,11 +16,38 @@ namespace shelfmark::tools {
 // Goodreads file has "Year Published" and "Original Publication Year"), each record takes the
 // first that is not empty in the order of their ranks (lower first), and of their places in
 // the header for equal ranks.
+// Whose exports write a column of that name.
+enum class Exporter {
+    Goodreads = 0x1,
+    LibraryThing = 0x2,
+    Calibre = 0x4,
+    Tellico = 0x8,
+    Spreadsheet = 0x10,
+};
+Q_DECLARE_FLAGS(Exporters, Exporter)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Exporters)
+// "Goodreads", "a spreadsheet".
+QLatin1String exporterName(Exporter exporter);
+
+// What an exporter writes into a column beyond the value itself, undone as the value is read.
+enum class ValueRule {
+    None,
+    // Goodreads' reviews: each line break written as <br/>.
+    BreakTags,
+    // LibraryThing's "Publication": the publisher, then "(year)" and more of the edition
+    // ("Galahad Books (1998), Hardcover, 128 pages").
+    PublisherOnly,
+    // A binding or a medium ("Hardcover", "Kindle Edition"): a Type only when it is one of the
+    // book types, which the window's lists offer.
+    BookTypeOnly,
+};
+
 struct KnownColumn {
     std::optional<Field> field;
     int rank = 0;
-    // Whose export names a column so ("Goodreads"), or empty for the field's own name.
-    const char *source = "";
+    // Whose exports name a column so, or none for the field's own name.
+    Exporters source;
+    ValueRule rule = ValueRule::None;
 };
 
 // The column a header name is known as; none for a name no table holds. Letter case, blanks
@@ -32,4 +60,8 @@ std::optional<KnownColumn> knownColumn(QStringView header);
 // time after it, as calibre writes it) is its year. Nothing else of a value is changed.
 QString asStored(Field field, const QString &value);
 
-} // namespace shelfmark::tools
+// value with rule undone; for BookTypeOnly, the book type as the list spells it, or a null
+// QString for a value that is none.
+QString withRule(ValueRule rule, const QString &value);
+
+} // namespace shelfmark

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 namespace {
 
 bool needsQuotes(const QString &value)
@@ -318,4 +318,4 @@ bool CsvReader::failAtCut(int column)
                     .arg(m_encoding));
 }
 
-} // namespace shelfmark::tools
+} // namespace shelfmark

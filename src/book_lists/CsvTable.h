@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-namespace shelfmark::tools {
+namespace shelfmark {
 
 // Comma-separated values as RFC 4180 has them: CR LF after every row, and a value quoted when
 // it holds a comma, a quote or a line break (or starts with a space, which some readers drop).
@@ -67,6 +67,8 @@ public:
     bool next(CsvRow &row);
     const QString &error() const { return m_error; }
     QChar delimiter() const { return m_delimiter.value_or(u','); }
+    // The encoding the text is read in, once the first row is read ("UTF-8", "UTF-16LE").
+    const QString &encoding() const { return m_encoding; }
 
 private:
     bool fill();
@@ -97,4 +99,4 @@ private:
     QString m_notice;
 };
 
-} // namespace shelfmark::tools
+} // namespace shelfmark

@@ -1,0 +1,257 @@
+#include "WindowHarness.h"
+
+#include "AddDialog.h"
+#include "GotoDialog.h"
+#include "PrintDialog.h"
+#include "SearchDialog.h"
+#include "SortDialog.h"
+#include "TypeDialog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+using namespace shelfmark;
+using namespace shelfmark::test;
+
+namespace {
+
+// Keys a page may name that are no command's: the keyboard's own, in boxes, lists and dialogs.
+const QSet<QString> kPlainKeys = {
+    QStringLiteral("Tab"),   QStringLiteral("Shift+Tab"), QStringLiteral("Enter"),
+    QStringLiteral("Esc"),   QStringLiteral("Space"),     QStringLiteral("Backspace"),
+    QStringLiteral("Alt"),   QStringLiteral("Home"),      QStringLiteral("End"),
+    QStringLiteral("Up"),    QStringLiteral("Down"),      QStringLiteral("Left"),
+    QStringLiteral("Right"), QStringLiteral("Page Up"),   QStringLiteral("Page Down"),
+};
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text.simplified();
+}
+
+// A caption as a page names it: without its access key's "&", without its padding.
+QString asNamed(const QString &caption)
+{
+    QString named = caption;
+    named.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return named.simplified();
+}
+
+QString page(const QString &name)
+{
+    QFile file(QDir(QStringLiteral(SHELFMARK_HELP_DIR)).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList matches(const QString &text, const QString &pattern, int group = 1)
+{
+    QStringList found;
+    const QRegularExpression expression(pattern, QRegularExpression::DotMatchesEverythingOption);
+    for (const QRegularExpressionMatch &match : expression.globalMatch(text))
+        found.append(oneLine(match.captured(group)));
+    return found;
+}
+
+// The window's menus as a page names them: menu title, item caption, shortcut.
+struct Menus {
+    QHash<QString, QHash<QString, QString>> items;
+    QSet<QChar> accessKeys;
+
+    explicit Menus(QMainWindow &window)
+    {
+        for (QAction *title : window.menuBar()->actions()) {
+            accessKeys.insert(
+                QChar(char16_t(QKeySequence::mnemonic(title->text())[0].key() & 0xffff)));
+            for (QAction *item : title->menu()->actions()) {
+                if (!item->isSeparator())
+                    items[asNamed(title->text())].insert(
+                        asNamed(item->text()),
+                        item->shortcut().toString(QKeySequence::PortableText));
+            }
+        }
+    }
+};
+
+// The letters that Alt presses a button with, in the window and its dialogs.
+QSet<QChar> buttonKeys(const QWidget &top)
+{
+    QSet<QChar> keys;
+    for (const QAbstractButton *button : top.findChildren<QAbstractButton *>()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (!key.isEmpty())
+            keys.insert(QChar(char16_t(key[0].key() & 0xffff)));
+    }
+    return keys;
+}
+
+const QStringList kPages = {
+    QStringLiteral("introduction.html"), QStringLiteral("catalogue.html"),
+    QStringLiteral("add.html"),          QStringLiteral("editing.html"),
+    QStringLiteral("delete.html"),       QStringLiteral("search.html"),
+    QStringLiteral("goto.html"),         QStringLiteral("sort.html"),
+    QStringLiteral("type.html"),         QStringLiteral("print.html"),
+    QStringLiteral("backup.html"),       QStringLiteral("options.html"),
+    QStringLiteral("import.html"),       QStringLiteral("keyboard.html"),
+};
+
+} // namespace
+
+class TestHelpPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyPageIsListed();
+    void keysNamedExist_data();
+    void keysNamedExist();
+    void menuItemsNamedExist_data();
+    void menuItemsNamedExist();
+    void keyboardTablesAreTheMenus();
+};
+
+void TestHelpPages::everyPageIsListed()
+{
+    // The pages checked below are every page there is.
+    QStringList present = QDir(QStringLiteral(SHELFMARK_HELP_DIR))
+                              .entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    QStringList listed = kPages;
+    listed.sort();
+    QCOMPARE(present, listed);
+}
+
+void TestHelpPages::keysNamedExist_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : kPages)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestHelpPages::keysNamedExist()
+{
+    QFETCH(QString, name);
+    const QString text = page(name);
+    QVERIFY(!text.isEmpty());
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("Dune")});
+    h.start(false);
+    const Menus menus(*h.window);
+    QSet<QString> shortcuts;
+    for (const auto &menu : menus.items) {
+        for (const QString &shortcut : menu)
+            if (!shortcut.isEmpty())
+                shortcuts.insert(shortcut);
+    }
+    // Alt presses the buttons of the window and of every dialog.
+    QSet<QChar> altKeys = menus.accessKeys + buttonKeys(*h.window);
+    ScriptedPlatform &platform = h.platform;
+    const std::unique_ptr<QWidget> dialogs[] = {
+        std::make_unique<AddDialog>(platform),  std::make_unique<SearchDialog>(platform),
+        std::make_unique<GotoDialog>(platform), std::make_unique<SortDialog>(platform),
+        std::make_unique<TypeDialog>(platform), std::make_unique<PrintDialog>(platform),
+    };
+    for (const auto &dialog : dialogs)
+        altKeys += buttonKeys(*dialog);
+
+    QStringList unknown;
+    for (const QString &key : matches(text, QStringLiteral("<span class=\"key\">(.*?)</span>"))) {
+        const bool known = kPlainKeys.contains(key) || shortcuts.contains(key)
+                           || (key.size() == 5 && key.startsWith(QLatin1String("Alt+"))
+                               && altKeys.contains(key.at(4)));
+        if (!known)
+            unknown.append(key);
+    }
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QStringLiteral(", "))));
+}
+
+void TestHelpPages::menuItemsNamedExist_data() { keysNamedExist_data(); }
+
+void TestHelpPages::menuItemsNamedExist()
+{
+    QFETCH(QString, name);
+    const QString text = page(name);
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("Dune")});
+    h.start(false);
+    const Menus menus(*h.window);
+
+    // "Menu, Item" as the pages write a command, in the text and in tables (then with the
+    // item's shortcut in the next cell).
+    const QString menusPattern = QStringList(menus.items.keys()).join(u'|');
+    QStringList wrong;
+    const QRegularExpression named(
+        QStringLiteral("(<span class=\"ui\">|<td>)\\s*(%1),\\s+([^<]+?)\\s*(</span>|</td>)"
+                       "(<td>(?:<span class=\"key\">)?([^<]*)(?:</span>)?</td>)?")
+            .arg(menusPattern),
+        QRegularExpression::DotMatchesEverythingOption);
+    int found = 0;
+    for (const QRegularExpressionMatch &match : named.globalMatch(text)) {
+        ++found;
+        const QString menu = oneLine(match.captured(2));
+        const QString item = oneLine(match.captured(3));
+        if (!menus.items.value(menu).contains(item)) {
+            wrong.append(menu + QStringLiteral(", ") + item);
+            continue;
+        }
+        if (match.capturedLength(5) > 0
+            && oneLine(match.captured(6)) != menus.items.value(menu).value(item))
+            wrong.append(menu + QStringLiteral(", ") + item + QStringLiteral(" with shortcut ")
+                         + oneLine(match.captured(6)));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    if (name == QLatin1String("introduction.html"))
+        QVERIFY(found >= 14); // the toolbar's table names every button's menu twin
+}
+
+void TestHelpPages::keyboardTablesAreTheMenus()
+{
+    const QString text = page(QStringLiteral("keyboard.html"));
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("Dune")});
+    h.start(false);
+    const Menus menus(*h.window);
+
+    // Each menu's table: every row an item of that menu, with its shortcut.
+    const QRegularExpression section(QStringLiteral("<h2>(\\w+)</h2>(.*?)(?=<h2>|$)"),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression row(QStringLiteral("<tr><td>([^<]+)</td><td>(?:<span "
+                                                "class=\"key\">)?([^<]*)(?:</span>)?</td>"));
+    int tables = 0;
+    for (const QRegularExpressionMatch &part : section.globalMatch(text)) {
+        const QString menu = part.captured(1);
+        if (!menus.items.contains(menu) || menu == QLatin1String("Help"))
+            continue;
+        const QString body = part.captured(2);
+        if (!body.contains(QLatin1String("<table")))
+            continue;
+        ++tables;
+        QSet<QString> listed;
+        for (const QRegularExpressionMatch &entry : row.globalMatch(body)) {
+            const QString item = oneLine(entry.captured(1));
+            listed.insert(item);
+            QVERIFY2(menus.items.value(menu).contains(item), qPrintable(menu + u' ' + item));
+            QCOMPARE(oneLine(entry.captured(2)), menus.items.value(menu).value(item));
+        }
+        // The Edit and Record tables list their menus whole.
+        if (menu != QLatin1String("File")) {
+            const QList<QString> itemsOfMenu = menus.items.value(menu).keys();
+            for (const QString &item : itemsOfMenu)
+                QVERIFY2(listed.contains(item), qPrintable(menu + u' ' + item));
+        }
+    }
+    QCOMPARE(tables, 3);
+}
+
+QTEST_MAIN(TestHelpPages)
+#include "tst_help_pages.moc"
