@@ -1,6 +1,7 @@
 #include "ChangeWatch.h"
 
 #include "FileSystemKind.h"
+#include "SystemCalls.h"
 #include "SystemFile.h"
 
 #include <QFile>
@@ -98,9 +99,8 @@ bool ChangeWatch::heardOfChange()
         std::array<char, 16 * (sizeof(struct inotify_event) + NAME_MAX + 1)>
             buffer;
     for (;;) {
-        const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got =
+            systemcall::retrying([&] { return ::read(m_fd, buffer.data(), buffer.size()); });
         if (got < 0 && errno != EAGAIN)
             m_changed = true;
         if (got <= 0)

@@ -37,9 +37,9 @@ InPlaceWrite InPlaceWrite::run(const QString &path, SystemFile &file, qint64 sta
                                const QByteArray &bytes, qint64 oldLength)
 {
     InPlaceWrite result;
-    const auto failed = [&](Failed step, int error) {
+    const auto stop = [&](Failed step, int code) {
         result.failed = step;
-        result.error = error;
+        result.error = code;
         return result;
     };
     // The bytes this write covers, to put back should it fail.
@@ -47,7 +47,7 @@ InPlaceWrite InPlaceWrite::run(const QString &path, SystemFile &file, qint64 sta
     if (!old.isEmpty()) {
         const qint64 got = file.readAt(start, old.data(), old.size());
         if (got < 0)
-            return failed(Failed::ReadOld, static_cast<int>(-got));
+            return stop(Failed::ReadOld, static_cast<int>(-got));
         old.truncate(got);
     }
 
@@ -59,24 +59,24 @@ InPlaceWrite InPlaceWrite::run(const QString &path, SystemFile &file, qint64 sta
     result.journal = journal.path();
     const int unjournaled = journal.begin(file, start, bytes, old, oldLength);
     if (unjournaled != 0 && !mayGoWithoutJournal(unjournaled))
-        return failed(Failed::Journal, unjournaled);
+        return stop(Failed::Journal, unjournaled);
     result.unjournaled = unjournaled;
 
     qint64 written = 0;
-    if (const int error = file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
+    if (const int code = file.writeAt(start, bytes.constData(), bytes.size(), &written)) {
         // The old bytes are back: the journal must not put the new ones in at the next open.
         // Where they could not be put back, it stays, to make the place whole then.
         result.undoError = undo(file, start, written, old, oldLength);
         if (result.undoError == 0)
             result.dropError = journal.drop();
-        return failed(Failed::Write, error);
+        return stop(Failed::Write, code);
     }
-    if (const int error = file.sync()) {
+    if (const int code = file.sync()) {
         // Whether the disk holds the new bytes, the old ones or a mixture is unknown.
         result.undoError = undo(file, start, bytes.size(), old, oldLength);
         if (result.undoError == 0)
             result.dropError = journal.drop();
-        return failed(Failed::Sync, error);
+        return stop(Failed::Sync, code);
     }
     result.endError = journal.end();
     return result;

@@ -97,7 +97,8 @@ IoResult Catalogue::openLocked()
         case CatalogueLock::Outcome::Failed:
             // Refusing every change where locks are not kept would make a catalogue on such a
             // drive read-only for good; it stays open for changes, and the user is told once.
-            // It is then the one writer it can be, so it finished what a dead run left too.
+            // It is then the one writer it can be, so takeForChanges finished what a dead run
+            // left too.
             m_lock.release();
             return IoResult::failure(
                 QStringLiteral("%1 cannot be locked; a second ShelfMark window could change it "
