@@ -33,8 +33,9 @@ public:
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             // The title hashes are read once the list is drawn; a test that counts what a step
-            // reads starts after that.
-            QTRY_VERIFY(!window->readingTitlesWhenIdle());
+            // reads starts after that. A huge file under the sanitizers on a small machine takes
+            // its time: the wait ends as soon as the reading does.
+            QTRY_VERIFY_WITH_TIMEOUT(!window->readingTitlesWhenIdle(), 120000);
         }
     }
 
