@@ -210,6 +210,8 @@ void MainWindow::ShowRecord()
     }
     m_shownBuffer = record;
     m_shownRecord = m_catalogue.current();
+    if (m_lookedThisStep)
+        m_shownThisStep = m_shownRecord;
     m_ui.lstContents->noteTitle(m_shownRecord - 1, record.bytes().first(TitleSlots::Width));
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = static_cast<Field>(i);

@@ -170,6 +170,8 @@ private:
     // Within a step, after its first look at the file: the step's list refresh and its pick
     // take that look's word instead of looking again.
     bool m_lookedThisStep = false;
+    // The record the step has shown since that look: its pick need not read it again.
+    qint32 m_shownThisStep = 0;
     BookRecord m_shownBuffer;
 };
 

@@ -128,10 +128,13 @@ void MainWindow::PickFromIndexList()
     // The entry was read from the row's own record, which needs no second read to compare.
     if (!report(findFirstTitle(title, found, &readAgain, row + 1)) || readAgain)
         return;
-    if (found <= m_catalogue.count()) {
-        m_catalogue.setCurrent(found);
-        ShowRecord();
-    }
+    if (found > m_catalogue.count())
+        return;
+    m_catalogue.setCurrent(found);
+    // The step showed this record since its look at the file, which said nothing changed it.
+    if (found == m_shownThisStep && found == m_shownRecord)
+        return;
+    ShowRecord();
 }
 
 RecordWindow::TitleOrder MainWindow::keptTitleOrder()
@@ -205,6 +208,7 @@ void MainWindow::moveRecord(Move move, void (MainWindow::*command)())
     // One look a step: where every look says the file may have changed (a network file
     // system), the list refresh and the pick would each read the whole file again.
     const QScopedValueRollback<bool> oneLook(m_lookedThisStep, true);
+    const QScopedValueRollback<qint32> shownOnce(m_shownThisStep, 0);
     const bool towardsEnd = move == Move::Next || move == Move::Last;
     const bool jump = move == Move::First || move == Move::Last;
     const qint32 edge = towardsEnd ? m_catalogue.count() : 1;

@@ -527,7 +527,8 @@ void TestNavigation::startAndStepReadOnlyTheRowsShown()
     const int before = counted.reads();
     h.action(QStringLiteral("mnuRecordNext"))->trigger();
     QApplication::processEvents();
-    QCOMPARE(counted.reads() - before, 2);
+    // The record shown, read once: its title is the list's entry and what the pick compares.
+    QCOMPARE(counted.reads() - before, 1);
     QCOMPARE(h.title(), QStringLiteral("Title 2"));
     QCOMPARE(h.list()->selection(), 1);
     // The entry far down the list was never read, and still is what the file holds.
