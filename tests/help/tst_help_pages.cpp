@@ -1,3 +1,4 @@
+#include "InjectedFault.h"
 #include "WindowHarness.h"
 
 #include "AddDialog.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -151,6 +153,18 @@ Steps command(const char *name, int times = 1)
     return [=](WindowHarness &h) {
         for (int i = 0; i < times; ++i)
             h.action(QString::fromLatin1(name))->trigger();
+    };
+}
+
+// The same catalogue in a second window, which the first one's lock leaves for reading only.
+Steps inSecondWindow(const char *name, int nextRecords = 0)
+{
+    return [=](WindowHarness &h) {
+        MainWindow second(h.platform, h.fixture.path());
+        second.load();
+        for (int i = 0; i < nextRecords; ++i)
+            second.ui().action(QStringLiteral("mnuRecordNext"))->trigger();
+        second.ui().action(QString::fromLatin1(name))->trigger();
     };
 }
 
@@ -326,6 +340,9 @@ void TestHelpPages::quotedMessagesAreTheProgramsOwn_data()
         << "Invalid new entry; the title already existed. The record is not added to the "
            "database. Please try again."
         << inDialog("mnuRecordAdd", typeIn("txtTitle", QStringLiteral("Dune")), "Command2");
+    QTest::newRow("add, read-only window")
+        << "add.html"
+        << "Cannot add record 13 to BOOK.DAT:" << inSecondWindow("mnuRecordAdd");
     QTest::newRow("update") << "editing.html"
                             << "Record : <Dune> has been updated." << Steps([](WindowHarness &h) {
                                    FieldBox *title = h.box(QStringLiteral("txtTitle"));
@@ -341,6 +358,17 @@ void TestHelpPages::quotedMessagesAreTheProgramsOwn_data()
                                    h.platform.answerNext(MessageAnswer::No);
                                    h.action(QStringLiteral("mnuRecordDelete"))->trigger();
                                });
+    QTest::newRow("delete, read-only window")
+        << "delete.html"
+        << "Cannot delete record 5 from BOOK.DAT:" << inSecondWindow("mnuRecordDelete", 4);
+    QTest::newRow("delete, disk full")
+        << "delete.html"
+        << "Record 5 is not deleted; BOOK.DAT is unchanged." << Steps([](WindowHarness &h) {
+               command("mnuRecordNext", 4)(h);
+               h.platform.answerNext(MessageAnswer::Yes);
+               const InjectedFault full(FileOp::Write, ENOSPC);
+               h.action(QStringLiteral("mnuRecordDelete"))->trigger();
+           });
     QTest::newRow("search, nothing found")
         << "search.html"
         << "Sorry, the following search criteria: <smith> is not found!"
@@ -370,7 +398,7 @@ void TestHelpPages::quotedMessagesAreTheProgramsOwn_data()
         << "print.html"
         << "Sorry, no such record !" << printing([typeIn](QDialog &dialog) {
                dialog.findChild<QRadioButton *>(QStringLiteral("optSpecific"))->click();
-               typeIn("txtRecord", QStringLiteral("9"))(dialog);
+               typeIn("txtRecord", QStringLiteral("99"))(dialog);
            });
     QTest::newRow("print, copies not a number")
         << "print.html"
@@ -441,7 +469,9 @@ void TestHelpPages::quotedMessagesAreTheProgramsOwn()
     QVERIFY2(quotedMessages(page(name)).contains(quoted), qPrintable(name + u' ' + quoted));
 
     WindowHarness h;
-    h.fixture.writeTitles({QStringLiteral("Dune"), QStringLiteral("Emma")});
+    // Twelve books, as the pages' examples count them.
+    h.fixture.writeTitles(QStringList{QStringLiteral("Dune"), QStringLiteral("Emma")}
+                          + numberedTitles(12).mid(2));
     h.start();
     h.platform.setAnswerOkByDefault(true);
     steps(h);
