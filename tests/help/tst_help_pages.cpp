@@ -1,3 +1,4 @@
+#include "InjectedFault.h"
 #include "WindowHarness.h"
 
 #include "AddDialog.h"
@@ -9,18 +10,30 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <memory>
 
 using namespace shelfmark;
 using namespace shelfmark::test;
+
+// What the user does for the program to say a message a page quotes.
+using Steps = std::function<void(WindowHarness &)>;
+Q_DECLARE_METATYPE(Steps)
 
 namespace {
 
@@ -106,6 +119,55 @@ const QStringList kPages = {
     QStringLiteral("import.html"),       QStringLiteral("keyboard.html"),
 };
 
+// The texts a page quotes as the program's, as a reader sees them.
+QStringList quotedMessages(const QString &text)
+{
+    QStringList quoted;
+    for (QString found : matches(text, QStringLiteral("<span class=\"msg\">(.*?)</span>"))) {
+        found.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        found.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        quoted.append(found);
+    }
+    return quoted;
+}
+
+// Runs a command whose dialog the script fills in and leaves with the button named.
+Steps inDialog(const char *command, std::function<void(QDialog &)> fill, const char *button)
+{
+    return [=](WindowHarness &h) {
+        h.platform.onNextDialog([=](QDialog &dialog) {
+            fill(dialog);
+            dialog.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        });
+        h.action(QString::fromLatin1(command))->trigger();
+    };
+}
+
+Steps printing(std::function<void(QDialog &)> fill)
+{
+    return inDialog("mnuRecordPrint", std::move(fill), "Command1");
+}
+
+Steps command(const char *name, int times = 1)
+{
+    return [=](WindowHarness &h) {
+        for (int i = 0; i < times; ++i)
+            h.action(QString::fromLatin1(name))->trigger();
+    };
+}
+
+// The same catalogue in a second window, which the first one's lock leaves for reading only.
+Steps inSecondWindow(const char *name, int nextRecords = 0)
+{
+    return [=](WindowHarness &h) {
+        MainWindow second(h.platform, h.fixture.path());
+        second.load();
+        for (int i = 0; i < nextRecords; ++i)
+            second.ui().action(QStringLiteral("mnuRecordNext"))->trigger();
+        second.ui().action(QString::fromLatin1(name))->trigger();
+    };
+}
+
 } // namespace
 
 class TestHelpPages : public QObject
@@ -119,6 +181,8 @@ private slots:
     void menuItemsNamedExist_data();
     void menuItemsNamedExist();
     void keyboardTablesAreTheMenus();
+    void quotedMessagesAreTheProgramsOwn_data();
+    void quotedMessagesAreTheProgramsOwn();
 };
 
 void TestHelpPages::everyPageIsListed()
@@ -251,6 +315,174 @@ void TestHelpPages::keyboardTablesAreTheMenus()
         }
     }
     QCOMPARE(tables, 3);
+}
+
+void TestHelpPages::quotedMessagesAreTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("quoted");
+    QTest::addColumn<Steps>("steps");
+    const auto none = [](QDialog &) {};
+    const auto typeIn = [](const char *box, QString text) {
+        return [=](QDialog &dialog) {
+            QWidget *widget = dialog.findChild<QWidget *>(QString::fromLatin1(box));
+            if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->isEditable())
+                widget = combo->lineEdit();
+            QTest::keyClicks(widget, text);
+        };
+    };
+    QTest::newRow("add, empty title")
+        << "add.html"
+        << "The Title field cannot be empty ! This record is not added."
+        << inDialog("mnuRecordAdd", none, "Command1");
+    QTest::newRow("add, title there, cancelled")
+        << "add.html"
+        << "Invalid new entry; the title already existed. The record is not added to the "
+           "database. Please try again."
+        << inDialog("mnuRecordAdd", typeIn("txtTitle", QStringLiteral("Dune")), "Command2");
+    QTest::newRow("add, read-only window")
+        << "add.html"
+        << "Cannot add record 13 to BOOK.DAT:" << inSecondWindow("mnuRecordAdd");
+    QTest::newRow("update") << "editing.html"
+                            << "Record : <Dune> has been updated." << Steps([](WindowHarness &h) {
+                                   FieldBox *title = h.box(QStringLiteral("txtTitle"));
+                                   title->setFocus();
+                                   title->moveCursor(QTextCursor::End);
+                                   QTest::keyClick(title, Qt::Key_X);
+                                   QTest::keyClick(title, Qt::Key_Backspace);
+                                   QTest::mouseClick(h.find<QPushButton>(QStringLiteral("imgOK")),
+                                                     Qt::LeftButton);
+                               });
+    QTest::newRow("delete") << "delete.html"
+                            << "Delete this record: <Dune> ?" << Steps([](WindowHarness &h) {
+                                   h.platform.answerNext(MessageAnswer::No);
+                                   h.action(QStringLiteral("mnuRecordDelete"))->trigger();
+                               });
+    QTest::newRow("delete, read-only window")
+        << "delete.html"
+        << "Cannot delete record 5 from BOOK.DAT:" << inSecondWindow("mnuRecordDelete", 4);
+    QTest::newRow("delete, disk full")
+        << "delete.html"
+        << "Record 5 is not deleted; BOOK.DAT is unchanged." << Steps([](WindowHarness &h) {
+               command("mnuRecordNext", 4)(h);
+               h.platform.answerNext(MessageAnswer::Yes);
+               const InjectedFault full(FileOp::Write, ENOSPC);
+               h.action(QStringLiteral("mnuRecordDelete"))->trigger();
+           });
+    QTest::newRow("search, nothing found")
+        << "search.html"
+        << "Sorry, the following search criteria: <smith> is not found!"
+        << inDialog(
+               "mnuRecordSearch",
+               [](QDialog &dialog) {
+                   dialog.findChild<QCheckBox *>(QStringLiteral("chkAuthor"))->click();
+                   QTest::keyClicks(dialog.findChild<QWidget *>(QStringLiteral("txtSearch")),
+                                    QStringLiteral("smith"));
+               },
+               "Command1");
+    QTest::newRow("goto 0") << "goto.html"
+                            << "Sorry, no such record !"
+                            << inDialog("mnuRecordGoto", typeIn("cboGoto", QStringLiteral("0")),
+                                        "cmdOk");
+    QTest::newRow("type without books")
+        << "type.html"
+        << "There are no records that match the Type: <Horror> ."
+        << inDialog(
+               "mnuRecordType",
+               [](QDialog &dialog) {
+                   auto *types = dialog.findChild<QComboBox *>(QStringLiteral("cboType"));
+                   types->setCurrentIndex(types->findText(QStringLiteral("Horror")));
+               },
+               "Command1");
+    QTest::newRow("print, no such record")
+        << "print.html"
+        << "Sorry, no such record !" << printing([typeIn](QDialog &dialog) {
+               dialog.findChild<QRadioButton *>(QStringLiteral("optSpecific"))->click();
+               typeIn("txtRecord", QStringLiteral("99"))(dialog);
+           });
+    QTest::newRow("print, copies not a number")
+        << "print.html"
+        << "Sorry, the number of copies must be a number !" << printing([](QDialog &dialog) {
+               dialog.findChild<QComboBox *>(QStringLiteral("cboCopies"))
+                   ->setEditText(QStringLiteral("two"));
+           });
+    QTest::newRow("print, too many copies")
+        << "print.html"
+        << "Sorry, the number of copies cannot be more than 32767 !"
+        << printing([](QDialog &dialog) {
+               dialog.findChild<QComboBox *>(QStringLiteral("cboCopies"))
+                   ->setEditText(QStringLiteral("40000"));
+           });
+    QTest::newRow("print, printer refuses")
+        << "print.html"
+        << "The record could not be printed." << Steps([](WindowHarness &h) {
+               h.platform.refuseJobs(QStringLiteral("The printer \"P\" is stopped."));
+               printing([](QDialog &) {})(h);
+           });
+    QTest::newRow("previous at the first")
+        << "introduction.html"
+        << "This is the first record !" << command("mnuRecordPrevious");
+    QTest::newRow("last at the last") << "introduction.html"
+                                      << "This is the last record!" << command("mnuRecordLast", 2);
+    QTest::newRow("backup asks for the disk")
+        << "backup.html"
+        << "Backup: Put a disk in drive A:" << command("mnuFileBackup");
+    QTest::newRow("backup without drive A:")
+        << "backup.html"
+        << "Error: Backup unsuccessful, please try again! Make sure that there is a disk in "
+           "drive A:"
+        << command("mnuFileBackup");
+    QTest::newRow("backup done") << "backup.html"
+                                 << "Backup successful." << Steps([](WindowHarness &h) {
+                                        h.platform.setDriveA(h.fixture.folder()
+                                                             + QStringLiteral("/drive-a"));
+                                        QDir().mkpath(h.platform.driveAFolder());
+                                        h.action(QStringLiteral("mnuFileBackup"))->trigger();
+                                    });
+    const auto restoring = [](MessageAnswer answer) {
+        return Steps([answer](WindowHarness &h) {
+            h.platform.answerNext(answer);
+            h.action(QStringLiteral("mnuFileRestore"))->trigger();
+        });
+    };
+    QTest::newRow("restore asks")
+        << "backup.html"
+        << "By restoring your backup, you will lose all new records added since you do your "
+           "backup. Continue?"
+        << restoring(MessageAnswer::No);
+    QTest::newRow("restore asks for the disk")
+        << "backup.html"
+        << "Restore Backup: Put the disk that contains the backup in drive A:"
+        << restoring(MessageAnswer::Yes);
+    QTest::newRow("restore without a backup")
+        << "backup.html"
+        << "Error: Restore Backup unsuccessful, please try again! Make sure that the disk in "
+           "drive A: contains the backup."
+        << restoring(MessageAnswer::Yes);
+}
+
+void TestHelpPages::quotedMessagesAreTheProgramsOwn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, quoted);
+    QFETCH(Steps, steps);
+    QVERIFY2(quotedMessages(page(name)).contains(quoted), qPrintable(name + u' ' + quoted));
+
+    WindowHarness h;
+    // Twelve books, as the pages' examples count them.
+    h.fixture.writeTitles(QStringList{QStringLiteral("Dune"), QStringLiteral("Emma")}
+                          + numberedTitles(12).mid(2));
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    steps(h);
+    // The page quotes the message whole, or its first line where the system's reason follows.
+    QStringList shown;
+    for (const QString &event : h.platform.messages())
+        shown.append(event.section(QStringLiteral(": "), 1).simplified());
+    const bool said = std::any_of(shown.cbegin(), shown.cend(), [&](const QString &text) {
+        return text == quoted || text.startsWith(quoted + u' ');
+    });
+    QVERIFY2(said, qPrintable(shown.join(u'\n')));
 }
 
 QTEST_MAIN(TestHelpPages)
