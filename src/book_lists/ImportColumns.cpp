@@ -11,8 +11,6 @@
 namespace shelfmark {
 namespace {
 
-QString folded(QStringView name) { return name.toString().simplified().toCaseFolded(); }
-
 // What --map's FIELD names: a field by its name or its caption, or - for none.
 struct MapTarget {
     bool valid = false;
@@ -23,12 +21,8 @@ MapTarget mapTarget(const QString &name)
 {
     if (name.trimmed() == QLatin1String("-"))
         return {true, std::nullopt};
-    const QString wanted = folded(name);
-    for (const FieldNames &names : kFieldNames) {
-        if (folded(QString::fromLatin1(names.name)) == wanted
-            || folded(QString::fromLatin1(names.caption)) == wanted)
-            return {true, names.field};
-    }
+    if (const std::optional<Field> field = fieldNamedBy(foldedName(name)))
+        return {true, field};
     return {};
 }
 
@@ -78,7 +72,7 @@ ImportColumns::Verdict ImportColumns::read(const CsvRow &header, const QString &
     for (qsizetype c = 0; c < header.values.size(); ++c) {
         Column column;
         column.name = header.values.at(c);
-        const QString name = folded(column.name);
+        const QString name = foldedName(column.name);
         const QString where = at + QStringLiteral(", column %1").arg(c + 1);
         const auto cut = std::find_if(header.cut.cbegin(), header.cut.cend(),
                                       [&](const auto &entry) { return entry.first == c; });
@@ -86,7 +80,7 @@ ImportColumns::Verdict ImportColumns::read(const CsvRow &header, const QString &
         column.length = cutShort ? cut->second : column.name.size();
         qsizetype mapped = -1;
         for (qsizetype m = 0; m < options.maps.size() && !cutShort; ++m) {
-            if (folded(options.maps.at(m).first) == name && !name.isEmpty()) {
+            if (foldedName(options.maps.at(m).first) == name && !name.isEmpty()) {
                 mapped = m;
                 mapUsed[m] = true;
             }

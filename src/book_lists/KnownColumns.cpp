@@ -1,6 +1,7 @@
 #include "KnownColumns.h"
 
 #include "FieldNames.h"
+#include "ListText.h"
 #include "TypeList.h"
 
 #include <QRegularExpression>
@@ -153,9 +154,6 @@ constexpr Entry kTable[] = {
     {"Date Modified", kSkipped, 0, kTellico},
 };
 
-// Letter case, outer blanks and runs of blanks inside do not count.
-QString folded(QStringView name) { return name.toString().simplified().toCaseFolded(); }
-
 } // namespace
 
 QLatin1String exporterName(Exporter exporter)
@@ -172,16 +170,13 @@ QLatin1String exporterName(Exporter exporter)
 
 std::optional<KnownColumn> knownColumn(QStringView header)
 {
-    const QString name = folded(header);
+    const QString name = foldedName(header);
     if (name.isEmpty())
         return std::nullopt;
-    for (const FieldNames &names : kFieldNames) {
-        if (folded(QString::fromLatin1(names.name)) == name
-            || folded(QString::fromLatin1(names.caption)) == name)
-            return KnownColumn{names.field, 0, {}, ValueRule::None};
-    }
+    if (const std::optional<Field> field = fieldNamedBy(name))
+        return KnownColumn{*field, 0, {}, ValueRule::None};
     for (const Entry &entry : kTable) {
-        if (folded(QString::fromLatin1(entry.name)) == name)
+        if (foldedName(QString::fromLatin1(entry.name)) == name)
             return KnownColumn{entry.field, entry.rank, entry.source, entry.rule};
     }
     return std::nullopt;

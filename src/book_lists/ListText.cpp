@@ -29,4 +29,16 @@ QString plural(qint64 count, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
+QString foldedName(QStringView name) { return name.toString().simplified().toCaseFolded(); }
+
+std::optional<Field> fieldNamedBy(const QString &folded)
+{
+    for (const FieldNames &names : kFieldNames) {
+        if (foldedName(QString::fromLatin1(names.name)) == folded
+            || foldedName(QString::fromLatin1(names.caption)) == folded)
+            return names.field;
+    }
+    return std::nullopt;
+}
+
 } // namespace shelfmark

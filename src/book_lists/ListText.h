@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace shelfmark {
 
 // Text from a file, fit for a message on one line: control characters as \xHH, so that a NUL
@@ -17,6 +19,11 @@ QString shown(QStringView text);
 QString shownName(const QString &name, qint64 length);
 // A field as the tool's CSV, JSON and messages name it.
 inline QLatin1String columnName(Field field) { return QLatin1String(fieldNames(field).name); }
+// A column or field name as lists and --map spell it: letter case, outer blanks and runs of
+// blanks inside do not count.
+QString foldedName(QStringView name);
+// The field a folded name names, by its name in the tool or its caption in the window.
+std::optional<Field> fieldNamedBy(const QString &folded);
 // "1 record", "2 records".
 QString plural(qint64 count, const char *one, const char *many);
 
