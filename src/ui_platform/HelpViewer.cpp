@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QHelpEngineCore>
 #include <QLibraryInfo>
+#include <QMainWindow>
+#include <QStandardPaths>
+#include <QToolBar>
 
 namespace shelfmark {
 
@@ -42,14 +47,82 @@ QString HelpViewer::defaultAssistantProgram()
     return QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/assistant");
 }
 
-QString HelpViewer::windowGeometry(const QRect &available)
+QRect HelpViewer::windowRect(const QRect &available)
 {
     // Nine tenths of the room: the topic beside the viewer's panes gets most of the width.
     const int width = available.width() * 9 / 10;
     const int height = available.height() * 9 / 10;
     const QPoint at = available.topLeft()
                       + QPoint((available.width() - width) / 2, (available.height() - height) / 2);
-    return QStringLiteral("%1x%2+%3+%4").arg(width).arg(height).arg(at.x()).arg(at.y());
+    return {at, QSize(width, height)};
+}
+
+QString HelpViewer::windowGeometry(const QRect &available)
+{
+    const QRect window = windowRect(available);
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(window.width())
+        .arg(window.height())
+        .arg(window.x())
+        .arg(window.y());
+}
+
+QString HelpViewer::userCollectionFile(const QString &collectionFile)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/shelfmark/help/") + QFileInfo(collectionFile).fileName();
+}
+
+bool HelpViewer::presetWindowGeometry(const QString &collectionFile, const QString &userCopy,
+                                      const QRect &window)
+{
+    // The viewer's own names for its main window's geometry and the layout of its panes, as
+    // QWidget::saveGeometry and QMainWindow::saveState give them.
+    static const QString geometryKey = QStringLiteral("MainWindowGeometry");
+    static const QString stateKey = QStringLiteral("MainWindow");
+    if (!QFileInfo::exists(userCopy)) {
+        // A copy with the collection's creation time is the one the viewer would make itself:
+        // it takes it as its own and keeps the value.
+        if (!QDir().mkpath(QFileInfo(userCopy).absolutePath())
+            || !QFile::copy(collectionFile, userCopy))
+            return false;
+        QFile::setPermissions(userCopy, QFile::permissions(userCopy) | QFile::WriteOwner);
+    }
+    QHelpEngineCore engine(userCopy);
+    engine.setReadOnly(false);
+    if (!engine.setupData())
+        return false;
+    if (!engine.customValue(geometryKey).toByteArray().isEmpty())
+        return true;
+    // Given a size, the viewer also takes the layout of its panes from the copy and no longer
+    // stacks them as tabs by itself: without one it would pile all four up, taller than the
+    // screen. The panes and bars by the names the viewer gives them, laid out as it does.
+    QMainWindow shape;
+    shape.setCentralWidget(new QWidget(&shape));
+    QDockWidget *first = nullptr;
+    for (const char *name : {"ContentWindow", "IndexWindow", "BookmarkWindow", "SearchWindow"}) {
+        auto *pane = new QDockWidget(&shape);
+        pane->setObjectName(QLatin1String(name));
+        shape.addDockWidget(Qt::LeftDockWidgetArea, pane);
+        if (first)
+            shape.tabifyDockWidget(first, pane);
+        else
+            first = pane;
+    }
+    auto *openPages = new QDockWidget(&shape);
+    openPages->setObjectName(QStringLiteral("Open Pages"));
+    shape.addDockWidget(Qt::LeftDockWidgetArea, openPages);
+    auto *navigation = shape.addToolBar(QString());
+    navigation->setObjectName(QStringLiteral("NavigationToolBar"));
+    auto *bookmarks = shape.addToolBar(QString());
+    bookmarks->setObjectName(QStringLiteral("Bookmark Toolbar"));
+    bookmarks->hide();
+    first->raise();
+    shape.setGeometry(window);
+    // The panes a quarter of the width: the topic has the rest.
+    shape.resizeDocks({first}, {window.width() / 4}, Qt::Horizontal);
+    return engine.setCustomValue(stateKey, shape.saveState())
+           && engine.setCustomValue(geometryKey, shape.saveGeometry());
 }
 
 bool HelpViewer::start(QString *reason)
@@ -68,8 +141,11 @@ bool HelpViewer::start(QString *reason)
     m_process.setProgram(m_assistantProgram);
     QStringList arguments{QStringLiteral("-collectionFile"), m_collectionFile,
                           QStringLiteral("-enableRemoteControl")};
-    if (m_screenArea.isValid())
+    if (m_screenArea.isValid() && m_geometryByOption)
         arguments << QStringLiteral("-geometry") << windowGeometry(m_screenArea);
+    else if (m_screenArea.isValid())
+        presetWindowGeometry(m_collectionFile, userCollectionFile(m_collectionFile),
+                             windowRect(m_screenArea));
     m_process.setArguments(arguments);
     // Commands go in; what the viewer prints is of no use, but what it complains of goes to
     // our standard error. Opened for writing only, QProcess would send that to the null device.

@@ -55,11 +55,13 @@ void QtPlatform::showHelp(const QString &keyword)
         m_helpViewer = std::make_unique<HelpViewer>(HelpViewer::defaultCollectionFile(),
                                                     HelpViewer::defaultAssistantProgram());
     // The viewer opens on the screen of the window that asked. Only Qt on X11 takes the window's
-    // place from the command line; elsewhere the viewer would refuse the option and not start.
+    // place from the command line; elsewhere the viewer would refuse the option and not start,
+    // and is given its size through its collection instead.
     const QWidget *asking = QApplication::activeWindow();
     const QScreen *screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
-    if (screen && QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_helpViewer->setScreenArea(screen->availableGeometry());
+    if (screen)
+        m_helpViewer->setScreenArea(screen->availableGeometry(),
+                                    QGuiApplication::platformName() == QLatin1String("xcb"));
     QString reason;
     if (m_helpViewer->showKeyword(keyword, &reason) || m_helpFailureShown)
         return;

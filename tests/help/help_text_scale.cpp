@@ -160,7 +160,7 @@ std::optional<TextLines> linesAtScale(const QString &collection, const QString &
     // The room the program's own window would see at that scale: the screen in its units.
     const double factor = scale.toDouble();
     viewer.setScreenArea(
-        QRect(0, 0, int(screenPixels.width() / factor), int(screenPixels.height() / factor)));
+        QRect(0, 0, int(screenPixels.width() / factor), int(screenPixels.height() / factor)), true);
     QString reason;
     if (!viewer.showKeyword(QStringLiteral("Introduction"), &reason)) {
         out() << "the help viewer did not start: " << reason << Qt::endl;

@@ -13,6 +13,7 @@
 #include <QHelpEngineCore>
 #include <QHelpLink>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,6 +89,8 @@ private slots:
     void helpMenuAsksForIntroduction();
     void compiledHelpHasEveryKeyword_data();
     void compiledHelpHasEveryKeyword();
+    void viewerSizeIsWrittenOnlyWhenThereIsNone_data();
+    void viewerSizeIsWrittenOnlyWhenThereIsNone();
     void realViewerRunsOnceForTwoRequests();
     void missingViewerIsReportedOnce();
 
@@ -381,6 +384,68 @@ void TestServices::compiledHelpHasEveryKeyword()
     const QList<QHelpLink> topics = engine.documentsForKeyword(keyword);
     QCOMPARE(topics.size(), 1);
     QVERIFY(!engine.fileData(topics.first().url).isEmpty());
+}
+
+void TestServices::viewerSizeIsWrittenOnlyWhenThereIsNone_data()
+{
+    QTest::addColumn<bool>("copyExists");
+    QTest::addColumn<QRect>("usersOwn");
+    QTest::newRow("no copy yet") << false << QRect();
+    QTest::newRow("copy without a size") << true << QRect();
+    QTest::newRow("the user's size") << true << QRect(20, 20, 500, 300);
+}
+
+void TestServices::viewerSizeIsWrittenOnlyWhenThereIsNone()
+{
+    QFETCH(bool, copyExists);
+    QFETCH(QRect, usersOwn);
+    QTemporaryDir dir;
+    copyHelpInto(dir);
+    const QString collection = dir.filePath(QStringLiteral("shelfmark.qhc"));
+    const QString userCopy = dir.filePath(QStringLiteral("user/shelfmark/help/shelfmark.qhc"));
+    const auto valueIn = [&](const QString &key) {
+        QHelpEngineCore engine(userCopy);
+        engine.setReadOnly(true);
+        return engine.setupData() ? engine.customValue(key) : QVariant();
+    };
+    QByteArray usersGeometry;
+    if (copyExists) {
+        QVERIFY(QDir().mkpath(QFileInfo(userCopy).absolutePath()));
+        QVERIFY(QFile::copy(collection, userCopy));
+        QFile::setPermissions(userCopy, QFile::permissions(userCopy) | QFile::WriteOwner);
+    }
+    if (usersOwn.isValid()) {
+        QWidget window;
+        window.setGeometry(usersOwn);
+        usersGeometry = window.saveGeometry();
+        QHelpEngineCore engine(userCopy);
+        engine.setReadOnly(false);
+        QVERIFY(engine.setupData());
+        QVERIFY(engine.setCustomValue(QStringLiteral("MainWindowGeometry"), usersGeometry));
+    }
+
+    const QRect wanted(40, 30, 900, 650);
+    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, wanted));
+
+    // The copy stays the one the viewer would have made: it keeps it rather than copy again.
+    QHelpEngineCore original(collection);
+    original.setReadOnly(true);
+    QVERIFY(original.setupData());
+    QCOMPARE(valueIn(QStringLiteral("CreationTime")),
+             original.customValue(QStringLiteral("CreationTime")));
+    const QByteArray geometry = valueIn(QStringLiteral("MainWindowGeometry")).toByteArray();
+    if (usersOwn.isValid()) {
+        QCOMPARE(geometry, usersGeometry);
+        QVERIFY(valueIn(QStringLiteral("MainWindow")).toByteArray().isEmpty());
+        return;
+    }
+    QMainWindow restored;
+    QVERIFY(restored.restoreGeometry(geometry));
+    QCOMPARE(restored.geometry().size(), wanted.size());
+    // The panes as tabs of one dock beside the topic, not piled up.
+    QVERIFY(!valueIn(QStringLiteral("MainWindow")).toByteArray().isEmpty());
+    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, QRect(0, 0, 300, 200)));
+    QCOMPARE(valueIn(QStringLiteral("MainWindowGeometry")).toByteArray(), geometry);
 }
 
 void TestServices::realViewerRunsOnceForTwoRequests()
