@@ -227,6 +227,10 @@ void MainWindow::showIndicator(const QString &text)
     // A screen reader hears it with the entry of the index list, which has the focus after a
     // step from the list or the toolbar; a label changing elsewhere is not read out.
     m_ui.lstContents->setCurrentNote(text);
+    // After a step from the menu the focus is back in a field box: a reader says the record
+    // with that box, as its description (the others drop theirs, which would be old).
+    for (FieldBox *box : m_ui.boxes)
+        box->setAccessibleDescription(box->hasFocus() ? text : QString());
     // At long counts the text wraps; the label grows downwards, never over the hint.
     const int oneLine = twips(255);
     indicator->resize(indicator->width(),

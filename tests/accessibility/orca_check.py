@@ -135,6 +135,12 @@ def main():
     key_heard(log, "Right", "Previous push button.")
     key_heard(log, "space", "Index.", "Dune Messiah.", "Record  2 of  3.")
 
+    # A step from the menu while a field box has the focus: the box says the new record.
+    key_heard(log, "Tab", "Previous push button.")
+    key_heard(log, "Tab", "Title text.", "Dune Messiah.")
+    keys("alt+r")
+    key_heard(log, "n", "Record  3 of  3.")
+
     # A dialog by its purpose; a message box as an alert with its text.
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     keys("ctrl+a")
@@ -143,7 +149,7 @@ def main():
     wait_for(lambda: showing_box(app) is None, "the add dialog to close")
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     keys("ctrl+d")
-    log.hear("alert Delete this record?", "Delete this record: <Dune Messiah> ?")
+    log.hear("alert Delete this record?", "Delete this record: <Emma> ?")
     press(wait_for(lambda: showing_box(app), "the question"), "No")
     wait_for(lambda: showing_box(app) is None, "the question to close")
 
