@@ -52,6 +52,7 @@ private slots:
     void recordLimit();
     void appendAllIsAllOrNothing_data();
     void appendAllIsAllOrNothing();
+    void appendRemovesALeftoverTempFile();
     void checkUnchangedSeesAnotherProgram_data();
     void checkUnchangedSeesAnotherProgram();
     void failedOverwriteLeavesTheOldBytes();
@@ -198,6 +199,29 @@ void TestCatalogue::appendRefusesAFileChangedBehindItsBack()
     QVERIFY2(result.reason().contains(QStringLiteral("another program")),
              qPrintable(result.reason()));
     QCOMPARE(fixture.bytes(), before);
+    QCOMPARE(catalogue.count(), 2);
+}
+
+// A BOOK.TMP an earlier run left behind goes with the append, as it does with a delete: after
+// the records are added, no temporary is left beside the catalogue.
+void TestCatalogue::appendRemovesALeftoverTempFile()
+{
+    CatalogueFixture fixture;
+    fixture.writeBytes(recordBytes("Old"));
+    QFile leftover(QDir(fixture.folder()).filePath(QStringLiteral("BOOK.TMP")));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    QCOMPARE(leftover.write("left by an earlier run"), qint64(22));
+    leftover.close();
+    Catalogue catalogue(fixture.path());
+    QVERIFY(catalogue.open());
+    const AppendedCopy::Outcome outcome = catalogue.appendAll(
+        [](QByteArray &piece) {
+            piece += recordBytes("New");
+            return false;
+        },
+        [](qint64) { return true; });
+    QVERIFY2(outcome.appended, qPrintable(outcome.io.message()));
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"BOOK.DAT"});
     QCOMPARE(catalogue.count(), 2);
 }
 
