@@ -37,6 +37,14 @@ int ReplacementFile::create(const QString &preferredTempPath, Leftover leftover)
     // Whatever else has the name is not ours to replace or remove.
     if (error == EEXIST)
         error = m_file.createUnique(m_temp);
+    if (const int taken = takeCreated(error))
+        return taken;
+    m_pending = true;
+    return 0;
+}
+
+int ReplacementFile::takeCreated(int error)
+{
     if (error == 0)
         error = m_file.identity(m_identity);
     if (error) {
@@ -48,24 +56,17 @@ int ReplacementFile::create(const QString &preferredTempPath, Leftover leftover)
     // but that it may be removed as one.
     m_file.markInUse();
     m_size = 0;
-    m_pending = true;
     return 0;
 }
 
 int ReplacementFile::createUnnamed(const QString &tempPath)
 {
     abandon();
-    int error = m_file.createUnnamedFor(
+    const int error = m_file.createUnnamedFor(
         QDir(QFileInfo(m_final).absolutePath()).filePath(QFileInfo(tempPath).fileName()));
-    if (error == 0)
-        error = m_file.identity(m_identity);
-    if (error) {
-        m_file.close();
-        return error;
-    }
-    m_file.markInUse();
+    if (const int taken = takeCreated(error))
+        return taken;
     m_temp = tempPath;
-    m_size = 0;
     m_unnamed = true;
     return 0;
 }

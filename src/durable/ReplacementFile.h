@@ -77,6 +77,9 @@ public:
     static void removeStaleTemporaries(const QString &target);
 
 private:
+    // The temporary just made (or the error making it): its identity taken and marked in use,
+    // or closed again on a failure.
+    int takeCreated(int error);
     // Removes what is at path when it is a leftover (Leftover::Remove); true when it went.
     static bool removeLeftover(const QString &path);
 
