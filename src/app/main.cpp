@@ -199,12 +199,28 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    shelfmark::MainWindow window(platform, place.catalogue);
-    window.load();
-    window.showMaximized();
-    if (unattended)
-        QTimer::singleShot(0, &window, [&window, &place, unattendedPlatform] {
-            reportAndQuit(window, place.catalogue, unattendedPlatform->shown());
-        });
-    return QApplication::exec();
+    int status = 0;
+    {
+        shelfmark::MainWindow window(platform, place.catalogue);
+        window.load();
+        window.showMaximized();
+        if (unattended)
+            QTimer::singleShot(0, &window, [&window, &place, unattendedPlatform] {
+                reportAndQuit(window, place.catalogue, unattendedPlatform->shown());
+            });
+        status = QApplication::exec();
+    }
+    // The catalogue, its lock and the help viewer are closed by now.
+    desktopPlatform.reset();
+    // Qt 6.4's Wayland client can deadlock as it takes its connection down: its event thread
+    // waits for a read that the main thread prepared and never makes, and the main thread waits
+    // for that thread, so the program would never end. Nothing of the program's own is left
+    // open, so on Wayland the process ends here.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        out.flush();
+        err.flush();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

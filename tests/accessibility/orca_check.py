@@ -55,6 +55,19 @@ class Log:
             time.sleep(0.1)
         self.mark = len(self.lines())
 
+    def handled(self, event, seconds=20):
+        """Waits until Orca has taken the event (as its log names it) off its queue since the
+        mark; moves the mark on. Keys pressed while Orca still works through a burst of window
+        changes meet a window it takes for active although another one is by now."""
+        def taken():
+            return any("OBJECT EVENT: " + event in line for line in self.lines()[self.mark:])
+        end = time.monotonic() + seconds
+        while not taken():
+            if time.monotonic() > end:
+                fail(f"timed out waiting for Orca to take {event}")
+            time.sleep(0.1)
+        self.mark = len(self.lines())
+
     def count(self, event):
         return sum(1 for line in self.lines()[self.mark:] if "OBJECT EVENT: " + event in line)
 
@@ -148,6 +161,7 @@ def main():
     press(wait_for(lambda: showing_box(app), "the add dialog"), "Cancel")
     wait_for(lambda: showing_box(app) is None, "the add dialog to close")
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+    log.handled("window:activate (0, 0, ShelfMark for Windows 1.1)")
     keys("ctrl+d")
     log.hear("alert Delete this record?", "Delete this record: <Emma> ?")
     press(wait_for(lambda: showing_box(app), "the question"), "No")
