@@ -61,7 +61,8 @@ DialogFrame::DialogFrame(const QString &name, Frame frame, const QRect &geometry
 void DialogFrame::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (!m_caption)
+    // Only where the compositor may grow the dialog (a borderless one too).
+    if (!ownCaptions())
         return;
     const QPoint centred(std::max(0, (width() - m_ownSize.width()) / 2),
                          std::max(0, (height() - m_ownSize.height()) / 2));

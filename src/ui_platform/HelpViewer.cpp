@@ -1,14 +1,17 @@
 #include "HelpViewer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHelpEngineCore>
 #include <QLibraryInfo>
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace shelfmark {
 
@@ -57,14 +60,11 @@ QRect HelpViewer::windowRect(const QRect &available)
     return {at, QSize(width, height)};
 }
 
-QString HelpViewer::windowGeometry(const QRect &available)
+int HelpViewer::paneWidth(int windowWidth, const QFontMetrics &font)
 {
-    const QRect window = windowRect(available);
-    return QStringLiteral("%1x%2+%3+%4")
-        .arg(window.width())
-        .arg(window.height())
-        .arg(window.x())
-        .arg(window.y());
+    // The title, and the tree's indent and arrow, the pane's frame and a scroll bar.
+    const int needed = font.averageCharWidth() * titleCharacters + 4 * font.height();
+    return std::min(needed, windowWidth / 3);
 }
 
 QString HelpViewer::userCollectionFile(const QString &collectionFile)
@@ -74,7 +74,7 @@ QString HelpViewer::userCollectionFile(const QString &collectionFile)
 }
 
 bool HelpViewer::presetWindowGeometry(const QString &collectionFile, const QString &userCopy,
-                                      const QRect &window)
+                                      const QRect &window, int paneWidth)
 {
     // The viewer's own names for its main window's geometry and the layout of its panes, as
     // QWidget::saveGeometry and QMainWindow::saveState give them.
@@ -119,8 +119,8 @@ bool HelpViewer::presetWindowGeometry(const QString &collectionFile, const QStri
     bookmarks->hide();
     first->raise();
     shape.setGeometry(window);
-    // The panes a quarter of the width: the topic has the rest.
-    shape.resizeDocks({first}, {window.width() / 4}, Qt::Horizontal);
+    // The topic has the rest of the width.
+    shape.resizeDocks({first}, {paneWidth}, Qt::Horizontal);
     return engine.setCustomValue(stateKey, shape.saveState())
            && engine.setCustomValue(geometryKey, shape.saveGeometry());
 }
@@ -141,11 +141,11 @@ bool HelpViewer::start(QString *reason)
     m_process.setProgram(m_assistantProgram);
     QStringList arguments{QStringLiteral("-collectionFile"), m_collectionFile,
                           QStringLiteral("-enableRemoteControl")};
-    if (m_screenArea.isValid() && m_geometryByOption)
-        arguments << QStringLiteral("-geometry") << windowGeometry(m_screenArea);
-    else if (m_screenArea.isValid())
-        presetWindowGeometry(m_collectionFile, userCollectionFile(m_collectionFile),
-                             windowRect(m_screenArea));
+    if (m_screenArea.isValid()) {
+        const QRect window = windowRect(m_screenArea);
+        presetWindowGeometry(m_collectionFile, userCollectionFile(m_collectionFile), window,
+                             paneWidth(window.width(), QFontMetrics(QApplication::font())));
+    }
     m_process.setArguments(arguments);
     // Commands go in; what the viewer prints is of no use, but what it complains of goes to
     // our standard error. Opened for writing only, QProcess would send that to the null device.

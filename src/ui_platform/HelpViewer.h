@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+class QFontMetrics;
+
 namespace shelfmark {
 
 // The help viewer: Qt Assistant on the program's compiled help collection, started once and
@@ -22,25 +24,24 @@ public:
 
     // The screen's room for windows, in the desktop's own units, where the viewer opens: it
     // takes most of it, centred. Left to itself the viewer takes two thirds of the screen's
-    // size, which at a desktop scale of 2 leaves its topic a strip a few words wide. Qt on X11
-    // takes it as the -geometry option (byOption); elsewhere (Wayland) the viewer refuses that
-    // option and does not start, so the size goes in the user's copy of the collection instead,
-    // where the viewer keeps the size its window last had.
-    void setScreenArea(const QRect &available, bool byOption)
-    {
-        m_screenArea = available;
-        m_geometryByOption = byOption;
-    }
-    // The window the viewer opens with on that area, and as the standard -geometry option says it.
+    // size and gives its panes their natural width, which at a desktop scale of 2 leaves its
+    // topic a strip a few words wide. The size goes in the user's copy of the collection, where
+    // the viewer keeps the size its window last had (Qt on Wayland refuses -geometry, and the
+    // option cannot lay out the panes).
+    void setScreenArea(const QRect &available) { m_screenArea = available; }
+    // The window the viewer opens with on that area.
     static QRect windowRect(const QRect &available);
-    static QString windowGeometry(const QRect &available);
+    // The panes beside the topic: as wide as the contents' longest title needs in the font
+    // (titleCharacters), and no more than a third of the window's width.
+    static int paneWidth(int windowWidth, const QFontMetrics &font);
+    static constexpr int titleCharacters = 36;
 
-    // Gives the viewer's window the rectangle in the user's copy of the collection (made from the
-    // collection when there is none yet), unless a size is there already: one the user chose is
-    // kept. Returns false when the copy cannot be made or written; the viewer then opens at its
-    // own size.
+    // Gives the viewer's window the rectangle and the panes their width in the user's copy of
+    // the collection (made from the collection when there is none yet), unless a size is there
+    // already: one the user chose is kept. Returns false when the copy cannot be made or
+    // written; the viewer then opens at its own size.
     static bool presetWindowGeometry(const QString &collectionFile, const QString &userCopy,
-                                     const QRect &window);
+                                     const QRect &window, int paneWidth);
     // Where the viewer keeps its user's copy of the collection (the cache folder named in
     // shelfmark.qhcp, under the user's data folder).
     static QString userCollectionFile(const QString &collectionFile);
@@ -58,7 +59,6 @@ private:
     QString m_collectionFile;
     QString m_assistantProgram;
     QRect m_screenArea;
-    bool m_geometryByOption = false;
     QProcess m_process;
 };
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -15,7 +16,8 @@ namespace {
 
 // QMessageBox fixes its size to its text whenever it is shown or its layout asks. Where a
 // compositor may maximize the box all the same (CaptionBar.h), its largest size is then left
-// open again.
+// open again, and given more room than its own the box keeps its size in the middle of it: its
+// text, buttons and title bar there, the rest of the surface in its background.
 class ProgramMessageBox : public QMessageBox
 {
 public:
@@ -26,9 +28,35 @@ protected:
     {
         const bool handled = QMessageBox::event(event);
         if (ownCaptions()
-            && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+            && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            keepOwnPlace();
+        }
         return handled;
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QMessageBox::resizeEvent(event);
+        if (ownCaptions())
+            keepOwnPlace();
+    }
+
+private:
+    void keepOwnPlace()
+    {
+        // The size the box fixed for itself stays its smallest.
+        const QSize own = minimumSize();
+        if (own.isEmpty())
+            return;
+        if (auto *caption = findChild<CaptionBar *>(QString(), Qt::FindDirectChildrenOnly))
+            caption->keepWithin(own);
+        // At its own size the layout has the whole box already.
+        if (layout() && size() != own) {
+            const QPoint at(std::max(0, (width() - own.width()) / 2),
+                            std::max(0, (height() - own.height()) / 2));
+            layout()->setGeometry(QRect(at, own).marginsRemoved(contentsMargins()));
+        }
     }
 };
 

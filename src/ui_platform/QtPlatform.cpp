@@ -54,14 +54,11 @@ void QtPlatform::showHelp(const QString &keyword)
     if (!m_helpViewer)
         m_helpViewer = std::make_unique<HelpViewer>(HelpViewer::defaultCollectionFile(),
                                                     HelpViewer::defaultAssistantProgram());
-    // The viewer opens on the screen of the window that asked. Only Qt on X11 takes the window's
-    // place from the command line; elsewhere the viewer would refuse the option and not start,
-    // and is given its size through its collection instead.
+    // The viewer opens on the screen of the window that asked.
     const QWidget *asking = QApplication::activeWindow();
     const QScreen *screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
     if (screen)
-        m_helpViewer->setScreenArea(screen->availableGeometry(),
-                                    QGuiApplication::platformName() == QLatin1String("xcb"));
+        m_helpViewer->setScreenArea(screen->availableGeometry());
     QString reason;
     if (m_helpViewer->showKeyword(keyword, &reason) || m_helpFailureShown)
         return;

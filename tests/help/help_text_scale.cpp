@@ -1,18 +1,21 @@
 // Measures the help pages' text as Qt Assistant draws it at the desktop's scale factors 1, 1.5
-// and 2: the viewer is started on the collection as the program starts it (HelpViewer, on the
-// screen's room), the screen is taken with ImageMagick's import, and the height of the page's
-// lines of text (the rows of dark pixels in the page) is compared. At 2 the lines must be about
-// twice as tall as at 1. At every scale the page must have room: some fifty characters wide,
-// and no word of the heading or the first paragraph cut at its right edge.
-//   help_text_scale COLLECTION WIDTHxHEIGHT   the X screen's size in pixels
+// and 2: at each scale a process of its own on the window system, as the program would be,
+// starts the viewer on the collection as the program does (HelpViewer, on its screen's room),
+// the screen is taken with ImageMagick's import, and the height of the page's lines of text
+// (the rows of dark pixels in the page) is compared. At 2 the lines must be about twice as
+// tall as at 1. At every scale the page must have room: some fifty characters wide, and no
+// word of the heading or the first paragraph cut at its right edge.
+//   help_text_scale COLLECTION [wayland]   on X11 (xcb), or on Wayland
 //   help_text_scale --viewer      prints the viewer's path
-// Needs an X server of its own in DISPLAY (help_text_scale.sh starts one).
+// Needs an X server of its own in DISPLAY (help_text_scale.sh starts one); with wayland, also
+// the compositor in WAYLAND_DISPLAY, whose output is a window on that X server.
 #include "HelpViewer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -143,30 +146,19 @@ std::optional<QImage> takeScreen(const QString &file)
     return image;
 }
 
-// Shows the introduction at the scale factor and measures it once Assistant has drawn it, that
-// is, once two screens in a row show the same lines.
-std::optional<TextLines> linesAtScale(const QString &collection, const QString &scale,
-                                      QSize screenPixels)
+// Shows the introduction as the program would on this screen, and measures it once Assistant
+// has drawn it, that is, once two screens in a row show the same lines.
+std::optional<TextLines> linesOnScreen(const QString &collection)
 {
-    // A user of its own each time: Assistant keeps its copy of the collection, with the
-    // window's last size and zoom, in the user's data folder.
-    QTemporaryDir user;
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, user.path().toLocal8Bit() + '/' + variable);
-    qputenv("QT_SCALE_FACTOR", scale.toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-
     HelpViewer viewer(collection, HelpViewer::defaultAssistantProgram());
-    // The room the program's own window would see at that scale: the screen in its units.
-    const double factor = scale.toDouble();
-    viewer.setScreenArea(
-        QRect(0, 0, int(screenPixels.width() / factor), int(screenPixels.height() / factor)), true);
+    viewer.setScreenArea(QGuiApplication::primaryScreen()->availableGeometry());
     QString reason;
     if (!viewer.showKeyword(QStringLiteral("Introduction"), &reason)) {
         out() << "the help viewer did not start: " << reason << Qt::endl;
         return std::nullopt;
     }
-    const QString file = user.filePath(QStringLiteral("screen.png"));
+    QTemporaryDir shots;
+    const QString file = shots.filePath(QStringLiteral("screen.png"));
     std::optional<TextLines> last;
     for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(200)) {
         if (!viewer.isRunning()) {
@@ -183,29 +175,71 @@ std::optional<TextLines> linesAtScale(const QString &collection, const QString &
             return lines;
         last = lines;
     }
-    out() << "at scale " << scale << " no text on the help page that stays put" << Qt::endl;
+    out() << "no text on the help page that stays put" << Qt::endl;
     return std::nullopt;
+}
+
+// The measure at one scale, from a process of its own: "count height width cut".
+std::optional<TextLines> linesAtScale(const QString &collection, const QString &scale,
+                                      const QString &platform)
+{
+    // A user of its own each time: Assistant keeps its copy of the collection, with the
+    // window's last size and zoom, in the user's data folder.
+    QTemporaryDir user;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QLatin1String(variable), user.filePath(QLatin1String(variable)));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess measuring;
+    measuring.setProcessEnvironment(environment);
+    measuring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    measuring.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--here"), collection});
+    if (!measuring.waitForFinished(120000) || measuring.exitStatus() != QProcess::NormalExit) {
+        out() << "at scale " << scale << " the measure did not end" << Qt::endl;
+        return std::nullopt;
+    }
+    const QString said = QString::fromUtf8(measuring.readAllStandardOutput()).trimmed();
+    const QStringList values = said.split(u' ');
+    if (measuring.exitCode() != 0 || values.size() != 4) {
+        out() << "at scale " << scale << ": " << said << Qt::endl;
+        return std::nullopt;
+    }
+    return TextLines{values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3] == u'1'};
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--viewer")) {
+    if (argc == 2 && argv[1] == QByteArrayView("--viewer")) {
         out() << HelpViewer::defaultAssistantProgram() << Qt::endl;
         return 0;
     }
-    const QStringList size = arguments.value(2).split(u'x');
-    if (arguments.size() != 3 || size.size() != 2) {
-        QTextStream(stderr) << "usage: help_text_scale COLLECTION WIDTHxHEIGHT\n";
+    if (argc == 3 && argv[1] == QByteArrayView("--here")) {
+        // On the window system at the scale the environment gives, as the program would be.
+        QApplication app(argc, argv);
+        const std::optional<TextLines> lines = linesOnScreen(QString::fromLocal8Bit(argv[2]));
+        if (!lines)
+            return 1;
+        out() << lines->count << ' ' << lines->medianHeight << ' ' << lines->pageWidth << ' '
+              << int(lines->cutAtTheEdge) << Qt::endl;
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2 || arguments.size() > 3) {
+        QTextStream(stderr) << "usage: help_text_scale COLLECTION [wayland]\n";
         return 2;
     }
-    const QSize screen(size[0].toInt(), size[1].toInt());
-    const std::optional<TextLines> single = linesAtScale(arguments[1], QStringLiteral("1"), screen);
-    const std::optional<TextLines> half = linesAtScale(arguments[1], QStringLiteral("1.5"), screen);
-    const std::optional<TextLines> twice = linesAtScale(arguments[1], QStringLiteral("2"), screen);
+    const QString platform = arguments.value(2, QStringLiteral("xcb"));
+    const auto at = [&](const char *scale) {
+        return linesAtScale(arguments[1], QLatin1String(scale), platform);
+    };
+    const std::optional<TextLines> single = at("1");
+    const std::optional<TextLines> half = at("1.5");
+    const std::optional<TextLines> twice = at("2");
     if (!single || !half || !twice)
         return 1;
     bool roomy = true;

@@ -3,6 +3,7 @@
 
 #include "AddDialog.h"
 #include "GotoDialog.h"
+#include "HelpViewer.h"
 #include "PrintDialog.h"
 #include "SearchDialog.h"
 #include "SortDialog.h"
@@ -176,6 +177,7 @@ class TestHelpPages : public QObject
 
 private slots:
     void everyPageIsListed();
+    void contentsTitlesFitThePanes();
     void keysNamedExist_data();
     void keysNamedExist();
     void menuItemsNamedExist_data();
@@ -193,6 +195,16 @@ void TestHelpPages::everyPageIsListed()
     QStringList listed = kPages;
     listed.sort();
     QCOMPARE(present, listed);
+}
+
+void TestHelpPages::contentsTitlesFitThePanes()
+{
+    // The viewer's panes are made as wide as the longest title of the contents needs.
+    const QStringList titles = matches(page(QStringLiteral("shelfmark.qhp")),
+                                       QStringLiteral("<section title=\"([^\"]*)\""));
+    QVERIFY(titles.size() > 10);
+    for (const QString &title : titles)
+        QVERIFY2(title.size() <= HelpViewer::titleCharacters, qPrintable(title));
 }
 
 void TestHelpPages::keysNamedExist_data()

@@ -10,6 +10,7 @@
 #include "YesNoDialog.h"
 
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QHelpEngineCore>
 #include <QHelpLink>
 #include <QLabel>
@@ -81,6 +82,7 @@ private slots:
     void closingTheQuestionGivesTheEmptyText();
     void questionLayoutAndKeys();
     void titleBarOfTheirOwn();
+    void aMaximizedSurfaceKeepsTheDialogInTheMiddle_data();
     void aMaximizedSurfaceKeepsTheDialogInTheMiddle();
     void aboutBoxClearsHintsAndClosesOnAClick();
     void realAboutBoxClosesOnItsKeys_data();
@@ -249,43 +251,67 @@ void TestServices::titleBarOfTheirOwn()
 
 // As on Wayland, where a compositor may give a dialog the whole screen: the dialog keeps its
 // size and layout in the middle of it, title bar included, and gets them back when restored.
+// The program's dialogs, a borderless one, and a message box laid out by Qt.
+void TestServices::aMaximizedSurfaceKeepsTheDialogInTheMiddle_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("question") << QStringLiteral("question");
+    QTest::newRow("about box, borderless") << QStringLiteral("about");
+    QTest::newRow("message box") << QStringLiteral("message");
+}
+
 void TestServices::aMaximizedSurfaceKeepsTheDialogInTheMiddle()
 {
+    QFETCH(QString, which);
     setOwnCaptions(true);
     const auto asOnX11 = qScopeGuard([] { setOwnCaptions(false); });
-    YesNoDialog question;
-    question.setQuestion(QStringLiteral("Search criteria: <Dune> found. Search for next?"));
-    question.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&question));
-    const QSize own = question.size();
-    auto *bar = question.findChild<CaptionBar *>();
-    QVERIFY(bar);
+    std::unique_ptr<QWidget> dialog;
+    if (which == u"question") {
+        auto question = std::make_unique<YesNoDialog>();
+        question->setQuestion(QStringLiteral("Search criteria: <Dune> found. Search for next?"));
+        dialog = std::move(question);
+    } else if (which == u"about") {
+        dialog = std::make_unique<AboutBox>();
+    } else {
+        dialog = buildMessageBox(nullptr, QStringLiteral("The record is not added."),
+                                 programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QSize own = dialog->size();
+    auto *bar = dialog->findChild<CaptionBar *>();
+    QCOMPARE(bar != nullptr, which != u"about");
     const auto places = [&] {
         QList<QRect> found;
-        for (QWidget *child : question.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            found << child->geometry();
+        for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                found << child->geometry();
+        }
         return found;
     };
     const QList<QRect> before = places();
-    const QRect barBefore = bar->geometry();
-    QCOMPARE(barBefore, QRect(0, 0, own.width(), CaptionBar::barHeight));
-    QCOMPARE(bar->closeButton()->geometry().right() < own.width(), true);
+    QVERIFY(before.size() > 2);
+    if (bar) {
+        QCOMPARE(bar->geometry(), QRect(0, 0, own.width(), CaptionBar::barHeight));
+        QCOMPARE(bar->closeButton() == nullptr
+                     || bar->closeButton()->geometry().right() < own.width(),
+                 true);
+    }
 
     const QSize screen(own.width() + 401, own.height() + 300);
-    question.resize(screen);
-    QTRY_COMPARE(question.size(), screen);
+    dialog->resize(screen);
+    QTRY_COMPARE(dialog->size(), screen);
     const QPoint middle((screen.width() - own.width()) / 2, (screen.height() - own.height()) / 2);
     const QList<QRect> maximized = places();
     QCOMPARE(maximized.size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
         QCOMPARE(maximized.at(i), before.at(i).translated(middle));
-    QCOMPARE(bar->geometry(), barBefore.translated(middle));
     // The surface around it is the dialog's own background.
-    const QImage drawn = question.grab().toImage();
-    QCOMPARE(drawn.pixelColor(5, 5), colors::paleYellow);
+    const QImage drawn = dialog->grab().toImage();
+    QCOMPARE(drawn.pixelColor(5, 5), dialog->palette().color(QPalette::Window));
 
-    question.resize(own);
-    QTRY_COMPARE(question.size(), own);
+    dialog->resize(own);
+    QTRY_COMPARE(dialog->size(), own);
     QCOMPARE(places(), before);
 }
 
@@ -425,7 +451,7 @@ void TestServices::viewerSizeIsWrittenOnlyWhenThereIsNone()
     }
 
     const QRect wanted(40, 30, 900, 650);
-    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, wanted));
+    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, wanted, 230));
 
     // The copy stays the one the viewer would have made: it keeps it rather than copy again.
     QHelpEngineCore original(collection);
@@ -442,9 +468,25 @@ void TestServices::viewerSizeIsWrittenOnlyWhenThereIsNone()
     QMainWindow restored;
     QVERIFY(restored.restoreGeometry(geometry));
     QCOMPARE(restored.geometry().size(), wanted.size());
-    // The panes as tabs of one dock beside the topic, not piled up.
-    QVERIFY(!valueIn(QStringLiteral("MainWindow")).toByteArray().isEmpty());
-    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, QRect(0, 0, 300, 200)));
+    // The panes as tabs of one dock beside the topic, not piled up, as wide as asked: read back
+    // into a window with the viewer's panes by their names.
+    QMainWindow viewer;
+    viewer.setCentralWidget(new QWidget(&viewer));
+    QList<QDockWidget *> panes;
+    for (const char *name :
+         {"ContentWindow", "IndexWindow", "BookmarkWindow", "SearchWindow", "Open Pages"}) {
+        panes << new QDockWidget(&viewer);
+        panes.last()->setObjectName(QLatin1String(name));
+        viewer.addDockWidget(Qt::RightDockWidgetArea, panes.last());
+    }
+    QVERIFY(viewer.restoreGeometry(geometry));
+    QVERIFY(viewer.restoreState(valueIn(QStringLiteral("MainWindow")).toByteArray()));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QCOMPARE(viewer.dockWidgetArea(panes[1]), Qt::LeftDockWidgetArea);
+    QCOMPARE(viewer.tabifiedDockWidgets(panes[0]).size(), 3);
+    QVERIFY(qAbs(panes[0]->width() - 230) <= 8);
+    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, QRect(0, 0, 300, 200), 100));
     QCOMPARE(valueIn(QStringLiteral("MainWindowGeometry")).toByteArray(), geometry);
 }
 

@@ -5,7 +5,8 @@
 # (weston-debug scene-graph) shows what the program has open. Sets DISPLAY (the X server),
 # WAYLAND_DISPLAY and QT_QPA_PLATFORM=wayland, and a private HOME with a folder $work/books.
 # Where the compositor cannot be run it fails under CI=true, and says so and exits 77
-# (skipped) elsewhere.
+# (skipped) elsewhere. The output is 1024x768 unless weston_size is set before (and x_screen,
+# the X screen it is shown on, no smaller).
 . "$(dirname "${BASH_SOURCE[0]}")/../support/skip.sh"
 for tool in Xvfb weston weston-debug xdotool; do
     command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
@@ -22,7 +23,9 @@ fail_logs=("$work/weston.log" "$work/program.log")
 printf '[input-method]\npath=/bin/true\n[shell]\nlocking=false\n[keyboard]\nrepeat-rate=0\n' \
     > "$work/weston.ini"
 socket=shelfmark-$$
-weston --backend=x11-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
+weston_size=${weston_size:-1024x768}
+weston --backend=x11-backend.so --socket="$socket" --width="${weston_size%x*}" \
+    --height="${weston_size#*x}" --idle-time=0 \
     --debug --config="$work/weston.ini" > "$work/weston.log" 2>&1 &
 pids+=($!)
 wait_for test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start"

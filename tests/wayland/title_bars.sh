@@ -3,7 +3,8 @@
 # compositor can do to a window: a click on each button of Qt's title bar, a double click on
 # the bar, and the compositor's own maximize and full screen (weston's Super+Shift+M and F),
 # each twice. The program must live through all of it, with the dialog where it was, its
-# keyboard and what was typed into it; a close from the title bar does what the dialog's
+# keyboard and what was typed into it, and grown by the compositor the window must show the
+# dialog in its middle; a close from the title bar does what the dialog's
 # Cancel does, or nothing where the dialog has no close box.
 #   title_bars.sh PROGRAM
 set -euo pipefail
@@ -52,6 +53,26 @@ size_becomes() {
     fail "window $surface: $(size_of "$pid" "$surface"), not ${not:+other than }$want"
 }
 
+# Whether the window, grown by the compositor, shows the dialog in its middle: what differs
+# from the colour at the surface's corners (the dialog's background) lies within a rectangle
+# of the dialog's size in the middle of the surface. The surface's edges are left out, and the
+# pointer that weston draws goes to the output's last corner, where only its tip is left.
+#   centred SURFACE SIZE   (the dialog's size before)
+centred() {
+    local surface=$1 size=$2 left top right bottom edge=20
+    read -r left top right bottom < <(place_of "$pid" "$surface")
+    xdotool mousemove $((origin_x + output_width - 1)) $((origin_y + output_height - 1))
+    import -window root "$work/grown.png" 2> /dev/null || return 1
+    local width=$((right - left - 2 * edge)) height=$((bottom - top - 2 * edge)) w h x y
+    read -r w h x y < <(convert "$work/grown.png" \
+        -crop "${width}x${height}+$((origin_x + left + edge))+$((origin_y + top + edge))" \
+        +repage -fuzz 2% -trim -format '%w %h %X %Y' info:)
+    x=${x#+} y=${y#+}
+    local from_x=$(((width - ${size%x*}) / 2 - 2)) from_y=$(((height - ${size#*x}) / 2 - 2))
+    [ "$x" -ge "$from_x" ] && [ $((x + w)) -le $((width - from_x)) ] \
+        && [ "$y" -ge "$from_y" ] && [ $((y + h)) -le $((height - from_y)) ]
+}
+
 # The buttons of Qt's title bar as Qt 6.4 lays them out on Wayland, from the window's right
 # edge: 18 pixels square and 5 apart, the close box 8 from the edge, in the middle of a bar 30
 # high: minimize, maximize, close. The program's own title bar keeps Qt's height and its close
@@ -88,6 +109,9 @@ torment() {
     for key in super+shift+m super+shift+f; do
         xdotool key "$key"
         size_becomes "$surface" "$size" not
+        tries=50 wait_for centred "$surface" "$size" \
+            || fail "$key: the dialog is not in the middle of its grown window (kept as" \
+                "$work/grown.png)"
         xdotool key "$key"
         size_becomes "$surface" "$size"
         still_there "$key twice"
