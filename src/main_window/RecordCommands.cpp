@@ -31,43 +31,55 @@ void RecordCommands::AddRecord()
     auto dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
     platform.runModal(*dialog);
     m_window.focusIndexList();
-    // The duplicate check and the append both go by the file as it was read. When another
-    // program changed it, the add starts again on the file as it now is, with the typing.
-    while (dialog->AddAccepted()
-           && !m_window.confirmUnchanged(
-               QStringLiteral(
-                   "The record is not added. The catalogue is read again and shown from its "
-                   "first record; the Add dialog opens again with what you typed."),
-               RecordWindow::Unchanged::File)) {
+    // The same dialog again, with what was typed into the last one.
+    const auto again = [&] {
         const QStringList typed = typedTexts(*dialog);
         dialog = std::make_unique<AddDialog>(platform, m_window.dialogParent());
         fillIn(*dialog, typed);
         platform.runModal(*dialog);
         m_window.focusIndexList();
-    }
+    };
+    for (;;) {
+        // The duplicate check and the append both go by the file as it was read. When another
+        // program changed it, the add starts again on the file as it now is, with the typing.
+        while (dialog->AddAccepted()
+               && !m_window.confirmUnchanged(
+                   QStringLiteral(
+                       "The record is not added. The catalogue is read again and shown from its "
+                       "first record; the Add dialog opens again with what you typed."),
+                   RecordWindow::Unchanged::File))
+            again();
 
-    // The title as typed, trailing blanks included, against every stored (trimmed) title;
-    // made whichever button closed the dialog.
-    qint32 found = 0;
-    if (!m_window.report(
-            catalogue.findFirstTitle(fieldFromBoxText(dialog->txtTitle->text()), found)))
-        return;
-    if (found <= catalogue.count()) {
-        platform.beep();
-        platform.showMessage(m_window.dialogParent(),
-                             QStringLiteral("Invalid new entry; the title already existed. The "
-                                            "record is not added to the database. Please try "
-                                            "again."),
-                             programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
-        return;
-    }
-    if (!dialog->AddAccepted())
-        return;
+        // The title as typed, trailing blanks included, against every stored (trimmed) title;
+        // made whichever button closed the dialog.
+        qint32 found = 0;
+        if (!m_window.report(
+                catalogue.findFirstTitle(fieldFromBoxText(dialog->txtTitle->text()), found)))
+            return;
+        if (found <= catalogue.count()) {
+            platform.beep();
+            platform.showMessage(m_window.dialogParent(),
+                                 QStringLiteral("Invalid new entry; the title already existed. The "
+                                                "record is not added to the database. Please try "
+                                                "again."),
+                                 programTitle(), MessageIcon::Exclamation, MessageButtons::Ok);
+            return;
+        }
+        if (!dialog->AddAccepted())
+            return;
 
-    // The record goes into the file whole, in one step: a failure or a kill leaves the
-    // catalogue as it was, and the window still shows the record it showed.
-    if (!m_window.report(catalogue.append(addedRecord(*dialog))))
-        return;
+        // The record goes into the file whole, in one step: a failure or a kill leaves the
+        // catalogue as it was, and the window still shows the record it showed.
+        const IoResult appended = catalogue.append(addedRecord(*dialog));
+        if (appended)
+            break;
+        m_window.report(appended);
+        // What was typed is not lost to a failed write (a full disk, say): the dialog opens
+        // again with it, to try once more or cancel, unless the catalogue takes no more changes.
+        if (!catalogue.appendable())
+            return;
+        again();
+    }
     m_window.EnableRecordCommands();
     m_window.rebuildIndexList();
     m_window.ShowRecord();

@@ -103,6 +103,7 @@ private slots:
     void toolbarButtonHidesItsCaption();
     void failedWriteLeavesNoRecord_data();
     void failedWriteLeavesNoRecord();
+    void failedAddOpensAgainWithTheTyping();
     void addIsOneWriteAndOneSync();
     void failedAddLeavesTheNextUpdateAlone_data();
     void failedAddLeavesTheNextUpdateAlone();
@@ -476,11 +477,21 @@ void TestAddRecord::failedWriteLeavesNoRecord()
     h.start();
     const QByteArray before = h.fixture.bytes();
     h.platform.setAnswerOkByDefault(true);
-    h.platform.onNextDialog(fillIn(Entry{{"title", "Emma"}}, QStringLiteral("Command1")));
+    h.platform.onNextDialog(
+        fillIn(Entry{{"title", "Emma"}, {"author", "Austen"}}, QStringLiteral("Command1")));
+    // Then the dialog opens again with what was typed, and is cancelled.
+    QStringList typedAgain;
+    h.platform.onNextDialog([&typedAgain](QDialog &dialog) {
+        typedAgain << dialog.findChild<QLineEdit *>(QStringLiteral("txtTitle"))->text()
+                   << dialog.findChild<QLineEdit *>(QStringLiteral("txtAuthor"))->text();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
+                          Qt::LeftButton);
+    });
     {
         InjectedFault fault(op, error);
         h.action(QStringLiteral("mnuRecordAdd"))->trigger();
     }
+    QCOMPARE(typedAgain, (QStringList{QStringLiteral("Emma"), QStringLiteral("Austen")}));
 
     const QStringList messages = h.platform.messages();
     QCOMPARE(messages.size(), 1);
@@ -497,6 +508,27 @@ void TestAddRecord::failedWriteLeavesNoRecord()
     h.platform.onNextDialog(fillIn(Entry{{"title", "Emma"}}, QStringLiteral("Command1")));
     h.action(QStringLiteral("mnuRecordAdd"))->trigger();
     QCOMPARE(h.fixture.bytes(), before + recordOf(Entry{{"title", "Emma"}}).bytes().toByteArray());
+}
+
+void TestAddRecord::failedAddOpensAgainWithTheTyping()
+{
+    // The disk is full for the first try; room is made; Add in the dialog that opens again,
+    // without typing anything, stores what was typed the first time.
+    WindowHarness h;
+    h.fixture.writeTitles({QStringLiteral("One")});
+    h.start();
+    h.platform.setAnswerOkByDefault(true);
+    const Entry typed{{"title", "Emma"}, {"author", "Austen"}, {"price", "9.99"}};
+    h.platform.onNextDialog(fillIn(typed, QStringLiteral("Command1")));
+    h.platform.onNextDialog(fillIn(Entry(), QStringLiteral("Command1")));
+    const QByteArray before = h.fixture.bytes();
+    {
+        InjectedFault fault(FileOp::Write, ENOSPC, 1, QStringLiteral("/BOOK.DAT"));
+        h.action(QStringLiteral("mnuRecordAdd"))->trigger();
+    }
+    QCOMPARE(h.platform.messages().size(), 1);
+    QCOMPARE(h.fixture.bytes(), before + recordOf(typed).bytes().toByteArray());
+    QCOMPARE(h.title(), QStringLiteral("Emma"));
 }
 
 void TestAddRecord::addIsOneWriteAndOneSync()
@@ -539,6 +571,7 @@ void TestAddRecord::failedAddLeavesTheNextUpdateAlone()
     h.platform.setAnswerOkByDefault(true);
     h.platform.onNextDialog(
         fillIn(Entry{{"title", "Three"}, {"author", "Someone"}}, QStringLiteral("Command1")));
+    h.platform.onNextDialog(fillIn(Entry(), QStringLiteral("Command2")));
     {
         // As on a full disk: the kernel takes part of the record and refuses the rest.
         std::optional<FileSizeLimit> limit;

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -192,6 +193,13 @@ void TestFaultMatrix::faults()
         Files files;
         Window w(files);
         prepare(operation, *w.window, w.platform);
+        // After a failed write the add dialog opens again with what was typed: cancelled.
+        if (operation == Operation::Add) {
+            w.platform.onNextDialog([](QDialog &dialog) {
+                QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Command2")),
+                                  Qt::LeftButton);
+            });
+        }
         w.platform.takeEvents();
         int error = 0;
         bool readFailed = false;
