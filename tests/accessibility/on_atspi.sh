@@ -53,9 +53,13 @@ with open(sys.argv[1], 'wb') as out:
 " "$work/books/BOOK.DAT"
 
 if [ "$reader" = orca ]; then
-    for tool in orca openbox; do
+    for tool in orca openbox flock; do
         command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
     done
+    # Orca will not start while any other Orca of the same user runs, in whatever session:
+    # another run of this test waits its turn.
+    exec 9> "${TMPDIR:-/tmp}/shelfmark-orca-$(id -u).lock"
+    flock -w 90 9 || fail "another run of this test kept Orca running for 90 s"
     # Orca speaks only into its log: no speech server, whose start stalls it here. Its own
     # settings and its replacing of a running Orca stay out (a private HOME, no --replace).
     openbox > "$work/openbox.log" 2>&1 &
