@@ -451,7 +451,7 @@ void TestServices::viewerSizeIsWrittenOnlyWhenThereIsNone()
     }
 
     const QRect wanted(40, 30, 900, 650);
-    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, wanted, 230));
+    QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, wanted, 300));
 
     // The copy stays the one the viewer would have made: it keeps it rather than copy again.
     QHelpEngineCore original(collection);
@@ -485,7 +485,7 @@ void TestServices::viewerSizeIsWrittenOnlyWhenThereIsNone()
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     QCOMPARE(viewer.dockWidgetArea(panes[1]), Qt::LeftDockWidgetArea);
     QCOMPARE(viewer.tabifiedDockWidgets(panes[0]).size(), 3);
-    QVERIFY(qAbs(panes[0]->width() - 230) <= 8);
+    QVERIFY(qAbs(panes[0]->width() - 300) <= 8);
     QVERIFY(HelpViewer::presetWindowGeometry(collection, userCopy, QRect(0, 0, 300, 200), 100));
     QCOMPARE(valueIn(QStringLiteral("MainWindowGeometry")).toByteArray(), geometry);
 }
