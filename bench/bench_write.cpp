@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,8 +106,17 @@ int main(int argc, char **argv)
             QTest::mouseClick(update, Qt::LeftButton);
             updates.push_back(elapsedMs(timer));
         }
+        // One add right after another, and one after the window has had a moment to itself
+        // (as between a user's adds), when it has read the titles' hashes again.
         std::vector<double> adds;
-        for (int i = 0; i < runs; ++i) {
+        std::vector<double> addsWhenIdle;
+        for (int i = 0; i < 2 * runs; ++i) {
+            const bool idle = i >= runs;
+            if (idle) {
+                QDeadlineTimer deadline(60000);
+                while (window.readingTitlesWhenIdle() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
             QElapsedTimer timer;
             platform.onNextDialog([&timer, i](QDialog &dialog) {
                 dialog.findChild<QLineEdit *>(QStringLiteral("txtTitle"))
@@ -116,11 +126,12 @@ int main(int argc, char **argv)
                                   Qt::LeftButton);
             });
             window.ui().action(QStringLiteral("mnuRecordAdd"))->trigger();
-            adds.push_back(elapsedMs(timer));
+            (idle ? addsWhenIdle : adds).push_back(elapsedMs(timer));
         }
         print("update, from the press of Update", updates);
         print("add, from the press of the dialog's Add", adds);
-        if (window.recordCount() != records + runs)
+        print("add, the same with the window idle before", addsWhenIdle);
+        if (window.recordCount() != records + 2 * runs)
             qFatal("not every add was stored");
     }
     return 0;

@@ -52,6 +52,10 @@ public:
     void PickFromSortedList(const std::optional<QString> &chosenTitle) override;
     TitleOrder keptTitleOrder() override;
     void keepTitleOrder(TitleOrder order) override;
+    IoResult findTitledRecord(QByteArrayView title, qint32 &found) override
+    {
+        return findFirstTitle(title, found);
+    }
     FieldBox *fieldBox(Field field) override { return m_ui.box(field); }
     void hideButtonCaption(const QString &button) override;
     bool report(const IoResult &result) override;

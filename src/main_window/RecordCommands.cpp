@@ -54,7 +54,7 @@ void RecordCommands::AddRecord()
         // made whichever button closed the dialog.
         qint32 found = 0;
         if (!m_window.report(
-                catalogue.findFirstTitle(fieldFromBoxText(dialog->txtTitle->text()), found)))
+                m_window.findTitledRecord(fieldFromBoxText(dialog->txtTitle->text()), found)))
             return;
         if (found <= catalogue.count()) {
             platform.beep();

@@ -56,6 +56,10 @@ public:
     // Keeps order, made from the file just read, for the next keptTitleOrder().
     virtual void keepTitleOrder(TitleOrder order) = 0;
 
+    // The first record whose trimmed title equals title (count + 1 when none does): by the
+    // titles' hashes once the window has read them, else by a walk through the file.
+    virtual IoResult findTitledRecord(QByteArrayView title, qint32 &found) = 0;
+
     // Shows the first record whose title equals the title chosen in a title list, with a beep,
     // and selects its index entry; nothing happens without a choice or a matching record.
     virtual void PickFromSortedList(const std::optional<QString> &chosenTitle) = 0;

@@ -42,6 +42,10 @@ public:
     // The fake's list is not followed against the file: the commands read it.
     TitleOrder keptTitleOrder() override { return nullptr; }
     void keepTitleOrder(TitleOrder) override {}
+    IoResult findTitledRecord(QByteArrayView title, qint32 &found) override
+    {
+        return m_catalogue.findFirstTitle(title, found);
+    }
     FieldBox *fieldBox(Field field) override { return boxes.at(static_cast<size_t>(field)); }
     void hideButtonCaption(const QString &button) override { hiddenCaptions.append(button); }
     bool report(const IoResult &result) override;
