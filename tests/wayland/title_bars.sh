@@ -11,6 +11,9 @@ set -euo pipefail
 program=$1
 
 . "$(dirname "${BASH_SOURCE[0]}")/compositor.sh"
+for tool in import convert; do
+    command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs it)"
+done
 
 # Where weston's output lies on the X screen, so that compositor places become X places.
 read -r origin_x origin_y output_width output_height < <(
@@ -110,8 +113,7 @@ torment() {
         xdotool key "$key"
         size_becomes "$surface" "$size" not
         tries=50 wait_for centred "$surface" "$size" \
-            || fail "$key: the dialog is not in the middle of its grown window (kept as" \
-                "$work/grown.png)"
+            || fail "$key: the dialog is not in the middle of its grown window"
         xdotool key "$key"
         size_becomes "$surface" "$size"
         still_there "$key twice"
