@@ -216,7 +216,7 @@ int main(int argc, char *argv[])
     // waits for a read that the main thread prepared and never makes, and the main thread waits
     // for that thread, so the program would never end. Nothing of the program's own is left
     // open, so on Wayland the process ends here.
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         out.flush();
         err.flush();
         std::fflush(nullptr);
