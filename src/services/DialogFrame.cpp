@@ -64,8 +64,7 @@ void DialogFrame::resizeEvent(QResizeEvent *event)
     // Only where the compositor may grow the dialog (a borderless one too).
     if (!ownCaptions())
         return;
-    const QPoint centred(std::max(0, (width() - m_ownSize.width()) / 2),
-                         std::max(0, (height() - m_ownSize.height()) / 2));
+    const QPoint centred = ownPlaceIn(size(), m_ownSize);
     const QPoint moved = centred - m_centred;
     m_centred = centred;
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {

@@ -72,11 +72,17 @@ void CaptionBar::keepWithin(QSize own)
     fitTo(parentWidget()->size());
 }
 
+QPoint ownPlaceIn(QSize surface, QSize own)
+{
+    return {std::max(0, (surface.width() - own.width()) / 2),
+            std::max(0, (surface.height() - own.height()) / 2)};
+}
+
 void CaptionBar::fitTo(QSize window)
 {
     const int width = m_own.isValid() ? std::min(window.width(), m_own.width()) : window.width();
-    const int top = m_own.isValid() ? std::max(0, (window.height() - m_own.height()) / 2) : 0;
-    setGeometry((window.width() - width) / 2, top, width, barHeight);
+    const QPoint at = m_own.isValid() ? ownPlaceIn(window, m_own) : QPoint();
+    setGeometry(at.x(), at.y(), width, barHeight);
     if (m_close)
         m_close->setGeometry(width - closeMargin - closeSize, (barHeight - closeSize) / 2,
                              closeSize, closeSize);

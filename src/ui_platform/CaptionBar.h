@@ -52,6 +52,10 @@ private:
     QSize m_own;
 };
 
+// Where a window of its own size lies in a larger surface that a compositor gave it: in the
+// middle (at the top left of a surface no larger).
+QPoint ownPlaceIn(QSize surface, QSize own);
+
 // Gives a fixed-size top-level window the program's own title bar where ownCaptions(): the
 // window goes frameless and the bar lies across its top; room for it is the caller's to make.
 // Returns the bar, or null where Qt's title bar is kept.

@@ -52,11 +52,9 @@ private:
         if (auto *caption = findChild<CaptionBar *>(QString(), Qt::FindDirectChildrenOnly))
             caption->keepWithin(own);
         // At its own size the layout has the whole box already.
-        if (layout() && size() != own) {
-            const QPoint at(std::max(0, (width() - own.width()) / 2),
-                            std::max(0, (height() - own.height()) / 2));
-            layout()->setGeometry(QRect(at, own).marginsRemoved(contentsMargins()));
-        }
+        if (layout() && size() != own)
+            layout()->setGeometry(
+                QRect(ownPlaceIn(size(), own), own).marginsRemoved(contentsMargins()));
     }
 };
 
