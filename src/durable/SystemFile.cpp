@@ -178,11 +178,13 @@ int SystemFile::identity(Identity &identity) const
     return 0;
 }
 
-int SystemFile::stamp(Stamp &stamp) const
+int SystemFile::stamp(Stamp &stamp) const { return stampOfOpen(m_fd, stamp); }
+
+int SystemFile::stampOfOpen(int fd, Stamp &stamp)
 {
     struct stat info {
     };
-    if (::fstat(m_fd, &info) != 0)
+    if (::fstat(fd, &info) != 0)
         return errno;
     stamp = stampFrom(info);
     return 0;

@@ -154,6 +154,9 @@ public:
     int pathState(PathState &state) const;
     // The stamp of the file path names (following links), or errno.
     static int stampOf(const QString &path, Stamp &stamp);
+    // The stamp of a file the caller holds open as fd (not through a SystemFile), or errno:
+    // the file read, whatever has taken its name since.
+    static int stampOfOpen(int fd, Stamp &stamp);
     // Sets the permission bits. On a file system that cannot hold them (refusesModes), a
     // refusal (EPERM, ENOSYS, EOPNOTSUPP) is no error: the file simply has the mode the drive
     // gives every file.

@@ -64,8 +64,10 @@ bool ListPass::openAs(const QString &encoding)
                       .arg(name, error ? IoResult::reasonFor(error) : m_file.errorString());
         return false;
     }
-    // A stamp that cannot be taken matches none: the list is then never added unseen.
-    if (SystemFile::stampOf(m_path, m_stamp) != 0)
+    // The stamp of the file opened, not of whatever has its name by now: a list put in its
+    // place meanwhile is not added under the stamp of the one shown. A stamp that cannot be
+    // taken matches none: the list is then never added unseen.
+    if (SystemFile::stampOfOpen(m_file.handle(), m_stamp) != 0)
         m_stamp = SystemFile::Stamp{{}, -1, 0, 0};
     m_reader.emplace(m_file, encoding, m_settings.options.delimiter);
     m_reader->setLimits(ImportColumns::NameLimit, ImportColumns::ColumnLimit + 1);
