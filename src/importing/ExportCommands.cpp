@@ -100,13 +100,11 @@ void exportCatalogue(RecordWindow &window)
             BookRecord record;
             qint32 done = 0;
             // One record into the file; false to stop.
-            const auto put = [&](qint32 number) {
-                if (result = catalogue.read(number, record); !result)
-                    return false;
+            const auto putRecord = [&](const BookRecord &one) {
                 if (html)
-                    appendHtmlRow(bytes, record);
+                    appendHtmlRow(bytes, one);
                 else
-                    appendCsvRecord(bytes, record);
+                    appendCsvRecord(bytes, one);
                 if (bytes.size() >= kPiece && !flush())
                     return false;
                 if (done++ % kRecordsPerStep == 0 && !step(done, count)) {
@@ -114,6 +112,11 @@ void exportCatalogue(RecordWindow &window)
                     return false;
                 }
                 return true;
+            };
+            const auto put = [&](qint32 number) {
+                if (result = catalogue.read(number, record); !result)
+                    return false;
+                return putRecord(record);
             };
             bool whole = true;
             if (html) {
@@ -129,8 +132,12 @@ void exportCatalogue(RecordWindow &window)
                     result = ordered;
             } else {
                 appendCsvHeader(bytes);
-                for (qint32 number = 1; number <= count && whole; ++number)
-                    whole = put(number);
+                // In file order, read in large blocks.
+                const IoResult read = catalogue.scan(1, [&](qint32, const BookRecord &stored) {
+                    return !(whole = putRecord(stored));
+                });
+                if (!read)
+                    result = read;
             }
             if (!whole || !result)
                 return;
